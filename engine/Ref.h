@@ -3,6 +3,7 @@
 // owned by whoever created it; autorelease() hands that reference to the pool, which
 // gives it back once per frame (AutoreleasePool::drain, called by the director).
 #include <cstdint>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ class AutoreleasePool {
   void add(Ref* r) { objects_.push_back(r); }
   // Releases every object added so far; objects added during the drain wait for the next one.
   void drain();
-  size_t size() const { return objects_.size(); }
+  std::size_t size() const { return objects_.size(); }
   bool contains(const Ref* r) const;
 
  private:
