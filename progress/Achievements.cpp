@@ -1,12 +1,11 @@
 #include "progress/Achievements.h"
 
-#include "progress/EngineSeams.h"
+#include "framework/xmlLoader.h"
 #include "progress/UserData.h"
 
 void Achievements::load() {
   pugi::xml_document doc;
-  const std::string text = progress_engine::dataFileText("ini/achievements.xml");
-  doc.load_buffer(text.data(), text.size());
+  xmlLoader::loadDocument(doc, "ini/achievements.xml");
   load(doc.document_element());
 }
 

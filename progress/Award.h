@@ -14,6 +14,7 @@ class Award : public engine::Ref {
   virtual int type() const = 0;
   virtual void get() = 0;
   virtual void load(const pugi::xml_node& element) = 0;
+  bool init() { return true; }
 };
 
 class AwardScore : public Award {

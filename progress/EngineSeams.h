@@ -56,23 +56,6 @@ inline void performInMainThread(std::function<void()> fn) {
 
 namespace progress_engine {
 
-// Text of a data file found through the engine's search paths; empty when missing.
-inline std::string dataFileText(const std::string& name) {
-#ifdef KELVARO_PROGRESS_ENGINE_FILES
-  auto* fu = engine::FileUtils::getInstance();
-  std::string full = fu->fullPathForFilename(name);
-  return full.empty() ? std::string() : fu->getStringFromFile(full);
-#else
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return {};
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  std::fclose(f);
-  return out;
-#endif
-}
-
 // Calls fn every interval seconds of game time under key, for target.
 inline void scheduleRepeating(std::function<void(float)> fn, void* target, float interval, const std::string& key) {
 #ifdef KELVARO_PROGRESS_ENGINE_SCHEDULER

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Config.h"
+#include "framework/xmlLoader.h"
 #include "progress/EngineSeams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
@@ -24,17 +25,16 @@ pugi::xml_node firstElement(const pugi::xml_node& node) {
   return {};
 }
 
-void loadDocument(pugi::xml_document& doc, const std::string& text) { doc.load_buffer(text.data(), text.size()); }
 
 }  // namespace
 
 void LevelParams::onCreate() {
   pugi::xml_document realgold, levels;
-  loadDocument(realgold, progress_engine::dataFileText("ini/realgold.xml"));
+  xmlLoader::loadDocument(realgold, "ini/realgold.xml");
   loadRealGold(realgold.document_element());
-  loadDocument(levels, progress_engine::dataFileText("ini/levels.xml"));
-  loadLevels(levels.document_element(), [](int index) {
-    return progress_engine::dataFileText(kLevelFilePrefix + toStr<int>(index) + ".xml");
+  xmlLoader::loadDocument(levels, "ini/levels.xml");
+  loadLevels(levels.document_element(), [](int index, pugi::xml_document& doc) {
+    xmlLoader::loadDocument(doc, kLevelFilePrefix + toStr<int>(index) + ".xml");
   });
   creditStartingGold();
 }
@@ -43,7 +43,7 @@ void LevelParams::loadRealGold(const pugi::xml_node& root) {
   startingGold_ = firstElement(root).child("default").attribute("value").as_int(0);
 }
 
-void LevelParams::loadLevels(const pugi::xml_node& root, const std::function<std::string(int)>& levelFileText) {
+void LevelParams::loadLevels(const pugi::xml_node& root, const LevelFileReader& readLevelFile) {
   levels_.clear();
   const bool useFuel = strTo<bool>(Config::get("useFuel"));
   pugi::xml_node list = firstElement(root);
@@ -62,7 +62,7 @@ void LevelParams::loadLevels(const pugi::xml_node& root, const std::function<std
     level.hard.tickets = e.attribute("ticketshard").as_int(0);
 
     pugi::xml_document file;
-    loadDocument(file, levelFileText(index));
+    readLevelFile(index, file);
     pugi::xml_node lroot = file.document_element();
     pugi::xml_node normal = lroot.child("normal");
     if (!normal) normal = lroot;

@@ -55,7 +55,8 @@ class LevelParams : public Singlton<LevelParams> {
   void setGameModeSource(std::function<int()> source) { gameMode_ = std::move(source); }
 
   // Reads the three kinds of files (exposed so tests and tools can feed documents).
-  void loadLevels(const pugi::xml_node& levelsRoot, const std::function<std::string(int)>& levelFileText);
+  using LevelFileReader = std::function<void(int index, pugi::xml_document& doc)>;
+  void loadLevels(const pugi::xml_node& levelsRoot, const LevelFileReader& readLevelFile);
   void loadRealGold(const pugi::xml_node& realGoldRoot);
   // Pays the starting gold once (saved key "award_was_obtained_for_real_default").
   void creditStartingGold();

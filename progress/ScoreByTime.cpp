@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include "framework/xmlLoader.h"
 #include "progress/EngineSeams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
@@ -41,8 +42,7 @@ ScoreByTime::~ScoreByTime() { savetime(); }
 
 void ScoreByTime::onCreate() {
   pugi::xml_document doc;
-  const std::string text = progress_engine::dataFileText("ini/fuel.xml");
-  doc.load_buffer(text.data(), text.size());
+  xmlLoader::loadDocument(doc, "ini/fuel.xml");
   load(doc.document_element());
 
   playTime_ = Singlton<UserData>::shared().get<int>("gametime", 0);

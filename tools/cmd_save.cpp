@@ -76,7 +76,7 @@ int run(const tool::Args& args) {
     UD::open(dir);
     auto& ud = Singlton<UserData>::shared();
     ud.write_string(key, o.positional[2]);
-    if (!UD::file().save(UD::text())) {
+    if (!file.save(UD::text())) {
       std::fprintf(stderr, "kelvaro-tool save: could not write %s\n", file.path().c_str());
       return 1;
     }
@@ -104,4 +104,4 @@ int run(const tool::Args& args) {
 
 }  // namespace
 
-KELVARO_TOOL_COMMAND({"save", "read and edit the saved-data file (show, get, set, check)", kUsage, run});
+KELVARO_TOOL_COMMAND("save", "read and edit the saved-data file (show, get, set, check)", kUsage, run);

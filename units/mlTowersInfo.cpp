@@ -5,14 +5,22 @@
 
 #include "app/Config.h"
 #include "app/ValueConvert.h"
-#include "progress/EngineSeams.h"
+#include "framework/xmlLoader.h"
+#if __has_include("framework/Language.h")
+#include "framework/Language.h"
+#endif
 #include "progress/UserData.h"
 
 namespace {
 
-void loadDocument(pugi::xml_document& doc, const std::string& name) {
-  const std::string text = progress_engine::dataFileText(name);
-  doc.load_buffer(text.data(), text.size());
+void loadDocument(pugi::xml_document& doc, const std::string& name) { xmlLoader::loadDocument(doc, name); }
+
+std::string translate(const std::string& key) {
+#if __has_include("framework/Language.h")
+  return Singlton<Language>::shared().string(key);
+#else
+  return key;
+#endif
 }
 
 template <class T>
@@ -62,7 +70,7 @@ void mlTowersInfo::load() {
     info.costlab = numberList<unsigned>(e.child("costlab").attribute("value").as_string(""));
     info.sellRate = strTo<float>(e.child("sell").attribute("value").as_string(""));
     info.minlevel = e.child("minlevel").attribute("value").as_int(0);
-    info.desc = Language::string(e.child("desc").attribute("value").as_string(""));
+    info.desc = translate(e.child("desc").attribute("value").as_string(""));
     pugi::xml_node lab = e.child("laboratories_params");
     info.lab_dmg = static_cast<float>(lab.attribute("dmg").as_int(0));
     info.lab_rng = static_cast<float>(lab.attribute("rng").as_int(0));
