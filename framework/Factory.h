@@ -1,0 +1,79 @@
+#pragma once
+// Process-wide table from type name (case-sensitive) to a builder. Data files create nodes,
+// events and awards by these names; build() gives an empty handle for an unknown name and
+// build<T>() also for an object that is not a T.
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "app/Singlton.h"
+#include "engine/Ref.h"
+#include "framework/IntrusivePtr.h"
+
+namespace factory_detail {
+
+template <class T, class = void>
+struct HasCreate : std::false_type {};
+template <class T>
+struct HasCreate<T, std::void_t<decltype(T::create())>> : std::true_type {};
+
+// T::create() either returns an IntrusivePtr (the game's classes) or a raw pointer that the
+// engine has put in its autorelease pool; both end up as a handle holding a reference.
+template <class T, class R>
+IntrusivePtr<engine::Ref> toHandle(R&& r) {
+  if constexpr (std::is_pointer_v<std::decay_t<R>>) return IntrusivePtr<engine::Ref>(r);
+  else return IntrusivePtr<engine::Ref>(r.ptr());
+}
+
+}  // namespace factory_detail
+
+class Factory : public Singlton<Factory> {
+ public:
+  class IObject : public engine::Ref {
+   public:
+    ~IObject() override = default;
+    virtual IntrusivePtr<engine::Ref> build() = 0;
+  };
+
+  // Builds a T that has passed its init() (empty when init fails).
+  template <class T>
+  class Object : public IObject {
+   public:
+    IntrusivePtr<engine::Ref> build() override {
+      if constexpr (factory_detail::HasCreate<T>::value) {
+        return factory_detail::toHandle<T>(T::create());
+      } else {
+        auto p = make_intrusive<T>();
+        if (!p->init()) return nullptr;
+        return IntrusivePtr<engine::Ref>(p.ptr());
+      }
+    }
+  };
+
+  // Builds through T::create(nullptr) (objects made without their picture).
+  template <class T>
+  class ObjectPointer : public IObject {
+   public:
+    IntrusivePtr<engine::Ref> build() override { return factory_detail::toHandle<T>(T::create(nullptr)); }
+  };
+
+  Factory();
+
+  template <class T>
+  void book(const std::string& name) { objects_[name] = make_intrusive<Object<T>>(); }
+  template <class T>
+  void book_pointer(const std::string& name) { objects_[name] = make_intrusive<ObjectPointer<T>>(); }
+
+  IntrusivePtr<engine::Ref> build(const std::string& name) const;
+
+  template <class T>
+  IntrusivePtr<T> build(const std::string& name) const {
+    IntrusivePtr<engine::Ref> obj = build(name);
+    return IntrusivePtr<T>(dynamic_cast<T*>(obj.ptr()));  // a wrong type is released with obj
+  }
+
+  bool isBooked(const std::string& name) const { return objects_.count(name) != 0; }
+
+ private:
+  std::map<std::string, IntrusivePtr<IObject>> objects_;
+};
