@@ -1,0 +1,32 @@
+#include "progress/ScoreCounter.h"
+
+#include "progress/UserData.h"
+
+int ScoreCounter::getMoney(int kind) const {
+  auto it = balances_.find(kind);
+  return it == balances_.end() ? 0 : it->second;
+}
+
+void ScoreCounter::change(int kind, int delta, bool save) {
+  balances_[kind] += delta;
+  auto it = observers_.find(kind);
+  if (it != observers_.end()) {
+    const int balance = balances_[kind];
+    it->second.notify(balance);
+  }
+  // The balance as it stands now: a subscriber may have changed it again (the fuel timer does).
+  if (save) Singlton<UserData>::shared().write<int>("scores_" + toStr<int>(kind), balances_[kind]);
+}
+
+void ScoreCounter::subMoney(int kind, int amount, bool save, const std::string& reason) {
+  (void)reason;
+  change(kind, -amount, save);
+}
+
+void ScoreCounter::onCreate() {
+  auto& ud = Singlton<UserData>::shared();
+  for (int kind = 0; kind <= currency::kTickets; ++kind) {
+    int value = ud.get<int>("scores_" + toStr<int>(kind), 0);
+    if (value >= 1) change(kind, value, false);
+  }
+}
