@@ -1,6 +1,7 @@
 #include "framework/LayerExt.h"
 
 #include "app/Config.h"
+#include "app/GameTypes.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Application.h"

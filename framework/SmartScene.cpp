@@ -1,5 +1,7 @@
 #include "framework/SmartScene.h"
 
+#include "app/GameTypes.h"
+
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "framework/ImageManager.h"

@@ -32,6 +32,10 @@ engine::Action* buildAnimate(float frameDelay, const std::string& specification)
 // "Text[duration,value,prefix,suffix]": a counting label action.
 engine::Action* buildActionText(float duration, float value, const std::string& prefix, const std::string& suffix);
 // The built-in property table for one property id; false when not handled.
+// known is cleared for an id that is not in the table.
 bool applyProperty(engine::Node* node, int id, const std::string& value, bool& known);
+// The part of the table for sprites, labels, menu items, scroll menus, progress bars and
+// blurred layers; known is cleared for an id that is none of theirs.
+bool applyWidgetProperty(engine::Node* node, int id, const std::string& value, bool& known);
 
 }  // namespace engine::loader_detail
