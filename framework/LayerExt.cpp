@@ -8,7 +8,6 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "framework/ImageManager.h"
 #include "framework/SmartScene.h"
 
 IntrusivePtr<LayerExt> LayerExt::create() {
@@ -66,7 +65,8 @@ void LayerExt::setDisapparanceOnBackButton() {
 }
 
 void LayerExt::initBlockLayer(const std::string& image) {
-  blockIcon_ = ImageManager::sprite(image);
+  blockIcon_ = engine::Node::create();
+  blockIcon_->setName(image);
   Size design = engine::Director::getInstance()->getWinSize();
   if (blockIcon_) blockIcon_->setPosition(Point(design.width / 2, design.height / 2));
   blockLayer_ = LayerExt::create();
