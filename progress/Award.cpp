@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "framework/Factory.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "units/mlTowersInfo.h"
@@ -53,3 +54,11 @@ void AwardBonus::load(const pugi::xml_node& element) {
 }
 
 void AwardBonus::get() { Singlton<UserData>::shared().bonusitem_add(index_, count_); }
+
+void registerAwardTypes() {
+  auto& f = Singlton<Factory>::shared();
+  f.book<AwardScore>("awardscore");
+  f.book<AwardTowerUpgrade>("awardtowerupgrade");
+  f.book<AwardHeroPoint>("awardheropoint");
+  f.book<AwardBonus>("awardbonus");
+}

@@ -58,6 +58,10 @@ class AwardHeroPoint : public Award {
   int points_ = 0;
 };
 
+// Books the four type names with the factory ("awardscore", "awardtowerupgrade",
+// "awardheropoint", "awardbonus", in this order); part of the start-up registration.
+void registerAwardTypes();
+
 class AwardBonus : public Award {
  public:
   int type() const override { return 3; }

@@ -59,7 +59,7 @@ namespace progress_engine {
 // Calls fn every interval seconds of game time under key, for target.
 inline void scheduleRepeating(std::function<void(float)> fn, void* target, float interval, const std::string& key) {
 #ifdef KELVARO_PROGRESS_ENGINE_SCHEDULER
-  engine::Director::getInstance()->getScheduler()->schedule(std::move(fn), target, interval, engine::kRepeatForever,
+  engine::Director::getInstance()->getScheduler()->schedule(std::move(fn), target, interval, engine::Scheduler::kRepeatForever,
                                                             0.f, false, key);
 #else
   (void)fn, (void)target, (void)interval, (void)key;
@@ -77,10 +77,12 @@ namespace progress_engine {
 
 inline void messageBox(const std::string& text, const std::string& title) {
 #ifdef KELVARO_PROGRESS_ENGINE_APP
-  engine::Application::getInstance()->messageBox(text, title);
-#else
-  log("%s: %s", title.c_str(), text.c_str());
+  if (auto* app = engine::Application::getInstance()) {
+    app->messageBox(text, title);
+    return;
+  }
 #endif
+  log("%s: %s", title.c_str(), text.c_str());
 }
 
 }  // namespace progress_engine

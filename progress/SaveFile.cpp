@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -222,6 +223,10 @@ bool SaveFile::save(const std::string& text) {
     }
   }
   const std::string tmp = tempPath();
+  {
+    std::error_code ec;
+    std::filesystem::create_directories(folderOf(path_), ec);
+  }
   if (!writeSynced(tmp, text)) {
     progress_engine::log("[SavedData] could not write %s: %s", tmp.c_str(), std::strerror(errno));
     ::unlink(tmp.c_str());

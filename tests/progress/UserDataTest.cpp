@@ -178,6 +178,33 @@ TEST_F(UserDataTest, SaveWritesTheFileThatTheNextStartLoads) {
   EXPECT_EQ(ud.level_getCountPassed(), 0);
 }
 
+TEST_F(UserDataTest, StartUpWithABadFileUsesTheBackupAndKeepsTheBadFile) {
+  ud.write<int>("level_passed", 5);
+  ud.save();
+  ud.write<int>("level_passed", 6);
+  ud.save();  // the backup now holds 5
+  const std::string truncated = TestDir::read(dir.file("xmlfile_pugi.xml")).substr(0, 30);
+  TestDir::write(dir.file("xmlfile_pugi.xml"), truncated);
+  UD::open(dir.path);
+  EXPECT_EQ(UD::lastLoad().source, SaveFile::Source::backup);
+  ASSERT_EQ(UD::lastLoad().keptAside.size(), 1u);
+  EXPECT_EQ(TestDir::read(UD::lastLoad().keptAside[0]), truncated);
+  EXPECT_EQ(ud.level_getCountPassed(), 5);
+  ud.level_incrementPassed();
+  ud.save();
+  UD::open(dir.path);
+  EXPECT_EQ(UD::lastLoad().source, SaveFile::Source::file);
+  EXPECT_EQ(ud.level_getCountPassed(), 6);
+}
+
+TEST_F(UserDataTest, SavesIntoAFolderThatDoesNotExistYet) {
+  UD::open(dir.path + "/new/folder");
+  ud.write<int>("gift_counter", 2);
+  ud.save();
+  UD::open(dir.path + "/new/folder");
+  EXPECT_EQ(ud.get<int>("gift_counter"), 2);
+}
+
 TEST_F(UserDataTest, CloudSaveOnlyWhenConnected) {
   std::vector<std::string> sent;
   int fetches = 0;

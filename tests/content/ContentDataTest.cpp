@@ -1,0 +1,161 @@
+// Checks of the shipped content that a wrong edit breaks silently in the game: a text id
+// missing from a language pack shows the raw id, an undefined macro leaves "##name##" in a
+// value, a sound whose file was not built plays nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kContent = fs::path(KELVARO_SOURCE_DIR) / "content";
+const fs::path kData = fs::path(KELVARO_BINARY_DIR) / "data";
+
+std::vector<fs::path> filesUnder(const fs::path& dir, const std::set<std::string>& exts) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && exts.count(e.path().extension().string())) out.push_back(e.path());
+  return out;
+}
+
+std::vector<fs::path> layouts() {
+  std::vector<fs::path> out;
+  for (const auto& p : filesUnder(kContent / "kelvaropro", {".xml"}))
+    if (p.filename() != "config.xml" && p.filename() != "sounds.xml") out.push_back(p);
+  return out;
+}
+
+std::map<std::string, std::string> readPack(const fs::path& file) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_file(file.c_str())) << file;
+  std::map<std::string, std::string> pack;
+  for (auto k = doc.child("plist").child("dict").child("key"); k; k = k.next_sibling("key"))
+    pack[k.text().get()] = k.next_sibling().text().get();
+  return pack;
+}
+
+// Keys of a flat key/value document: config.xml (with platforms/android) or sounds.xml.
+void collectKeys(const pugi::xml_node& parent, std::set<std::string>& out) {
+  for (auto c : parent.children()) {
+    if (c.type() != pugi::node_element) continue;
+    out.insert(c.name());
+    if (std::string(c.name()) == "platforms")
+      for (auto plat : c.children()) collectKeys(plat, out);
+  }
+}
+
+}  // namespace
+
+TEST(ContentData, EveryXmlFileParses) {
+  for (const auto& p : filesUnder(kContent, {".xml", ".plist", ".svg"})) {
+    pugi::xml_document doc;
+    auto r = doc.load_file(p.c_str());
+    EXPECT_TRUE(r) << p << ": " << r.description() << " at " << r.offset;
+  }
+}
+
+TEST(ContentData, LanguagePacksHoldEveryTextTheLayoutsShow) {
+  pugi::xml_document langs;
+  ASSERT_TRUE(langs.load_file((kContent / "lang/lang.xml").c_str()));
+  std::map<std::string, std::map<std::string, std::string>> packs;
+  for (auto l : langs.first_child().child("languages").children()) {
+    auto a = l.first_attribute();
+    ASSERT_TRUE(a);
+    packs[a.name()] = readPack(kContent / a.value());
+  }
+  ASSERT_TRUE(packs.count("en"));
+  ASSERT_GE(packs.size(), 2u);
+  for (const auto& [id, pack] : packs) {
+    for (const auto& [key, text] : packs["en"]) {
+      EXPECT_TRUE(pack.count(key)) << "language " << id << " lacks " << key;
+      EXPECT_FALSE(pack.count(key) && pack.at(key).empty()) << "language " << id << " has an empty " << key;
+    }
+    EXPECT_EQ(pack.size(), packs["en"].size()) << "language " << id << " has ids English lacks";
+  }
+  for (const auto& file : layouts()) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str())) << file;
+    for (auto x : doc.select_nodes("//*[@text]")) {
+      std::string id = x.node().attribute("text").value();
+      if (id.find("##") != std::string::npos) continue;  // filled in by the screen
+      EXPECT_TRUE(packs["en"].count(id)) << file.filename() << ": text id " << id << " is in no pack";
+    }
+  }
+  EXPECT_TRUE(packs["en"].count("window_title"));  // the window title is read by id at start-up
+}
+
+TEST(ContentData, EveryMacroInLayoutsIsDefined) {
+  std::set<std::string> defined = {
+      // set by the start-up before layouts load
+      "sound_dir", "sound_ext", "music_dir", "music_ext", "PLATFORM_MOBILE", "USE_HEROROOM", "NOUSE_HEROROOM",
+      // set by the settings window while it loads its layout
+      "sound_enabled", "sound_disabled"};
+  for (const char* f : {"kelvaropro/ini/config.xml", "kelvaropro/ini/sounds.xml"}) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((kContent / f).c_str())) << f;
+    collectKeys(doc.first_child(), defined);
+  }
+  const std::regex macro("##([^#]+)##");
+  auto files = layouts();
+  files.push_back(kContent / "kelvaropro/ini/sounds.xml");
+  for (const auto& file : files) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    for (auto x : doc.select_nodes("//@*")) {
+      std::string v = x.attribute().value();
+      for (std::sregex_iterator it(v.begin(), v.end(), macro), end; it != end; ++it)
+        EXPECT_TRUE(defined.count((*it)[1])) << file.filename() << ": ##" << (*it)[1] << "## is never defined";
+    }
+    for (auto x : doc.select_nodes("//text()")) {
+      std::string v = x.node().value();
+      for (std::sregex_iterator it(v.begin(), v.end(), macro), end; it != end; ++it)
+        EXPECT_TRUE(defined.count((*it)[1])) << file.filename() << ": ##" << (*it)[1] << "## is never defined";
+    }
+  }
+}
+
+TEST(ContentData, ConfigurationGivesEveryKeyTheGameReads) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((kContent / "kelvaropro/ini/config.xml").c_str()));
+  std::set<std::string> keys;
+  collectKeys(doc.first_child(), keys);
+  for (const char* k :
+       {"useFuel", "useFreeFuel", "useFreeGold", "freeGoldAsVideo", "useStarsForUnlock",
+        "useBoughtLevelScoresOnEveryLevel", "useBoughtLevelScoresOnlyRestartLevel", "useAds", "useLeaderboards",
+        "useiCloud", "useEula", "useUsersGift", "useRateSpeedButton", "speedRate", "useDailyReward", "hideMainLogo",
+        "desertBuild", "hideMoreButton", "useRateMe", "useStatistic", "levelMapSize", "resourceGameSceneFolder",
+        "resourceHeroRoomFolder", "designresolution", "launchversion", "shopversion", "lab_usepopup",
+        "SmartSceneOpacityBackLayer", "towerparameter_maxvalue", "blockHeroesBeforeFirstWave", "showAdInPause",
+        "multipleActiveSkills", "useFreeCoinsButton", "useDialogs", "heroesCountSelectMin", "heroesAvailabled",
+        "heroesCount", "heroesCountSelectMax", "useHeroRoom", "useHero", "minLevelHero", "isometricValue",
+        "labversion", "linkToFacebookSharing", "adUnitBanner", "adUnitInterstitial", "adUnitRewarded"})
+    EXPECT_TRUE(keys.count(k)) << "ini/config.xml lacks " << k;
+  EXPECT_TRUE(doc.first_child().child("platforms").child("android")) << "no platforms/android section";
+}
+
+TEST(ContentData, BuiltDataHoldsEverySoundAndFont) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((kContent / "kelvaropro/ini/sounds.xml").c_str()));
+  const std::map<std::string, std::string> dirs = {{"##sound_dir##", "audio/sound/"}, {"##music_dir##", "audio/music/"},
+                                                   {"##sound_ext##", ".mp3"}, {"##music_ext##", ".mp3"}};
+  int n = 0;
+  for (auto s : doc.first_child().children()) {
+    std::string path = s.text().get();
+    for (const auto& [m, v] : dirs)
+      for (size_t at; (at = path.find(m)) != std::string::npos;) path.replace(at, m.size(), v);
+    EXPECT_TRUE(fs::exists(kData / "kelvaropro" / path)) << s.name() << " -> " << path << " was not built";
+    EXPECT_GT(fs::exists(kData / "kelvaropro" / path) ? fs::file_size(kData / "kelvaropro" / path) : 0, 500u) << path;
+    ++n;
+  }
+  EXPECT_GT(n, 0);
+  for (const char* f : {"main.ttf", "text.ttf", "title.ttf"})
+    EXPECT_TRUE(fs::exists(kData / "kelvaropro/fonts" / f)) << f;
+}
