@@ -27,8 +27,9 @@ Ref* Ref::autorelease() {
 uint64_t Ref::liveObjects() { return g_live.load(); }
 
 AutoreleasePool& AutoreleasePool::instance() {
-  static AutoreleasePool pool;
-  return pool;
+  // Never destroyed, so objects still waiting at exit stay reachable (no false leak reports).
+  static AutoreleasePool* pool = new AutoreleasePool();
+  return *pool;
 }
 
 void AutoreleasePool::drain() {

@@ -43,6 +43,17 @@ class AutoreleasePool {
   std::vector<Ref*> objects_;
 };
 
+// Shared tail of the static create() functions: autorelease on success, delete on failure.
+template <class T>
+T* finishCreate(T* obj, bool ok) {
+  if (!ok) {
+    delete obj;
+    return nullptr;
+  }
+  obj->autorelease();
+  return obj;
+}
+
 // Owning handle used inside the engine (the game has its own IntrusivePtr on top of Ref).
 template <class T>
 class RefPtr {

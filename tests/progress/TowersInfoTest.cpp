@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Config.h"
+#include "framework/Language.h"
 #include "progress/Award.h"
 #include "progress/UserData.h"
 #include "tests/progress/ProgressTestEnv.h"
@@ -19,6 +20,7 @@ struct TowersInfoTest : ::testing::Test {
     UD::open(dir.path);
     Config::set("towerparameter_maxvalue", "10");
     progress_test::useDataFolder(progress_test::fixture("towers"));
+    Singlton<Language>::shared().load();  // descriptions are translated when the catalogue loads
     towers.load();
   }
   void TearDown() override { progress_test::useDataFolder(cwd); }

@@ -1,0 +1,235 @@
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+struct Sample {
+  const char* name;
+  std::function<Action*()> make;
+  std::function<void(Node*)> setup;
+  float time;                      // seconds of steps after the start
+  std::function<float(Node*)> get;
+  float expected;
+};
+}  // namespace
+
+// One step of `time` seconds after start; values of the standard actions.
+TEST_F(EngineTest, ActionValuesOverTime) {
+  auto posX = [](Node* n) { return n->getPositionX(); };
+  auto posY = [](Node* n) { return n->getPositionY(); };
+  auto none = [](Node*) {};
+  const Sample cases[] = {
+      {"MoveBy half", [] { return MoveBy::create(2, Point(100, 0)); }, none, 1, posX, 50},
+      {"MoveTo end", [] { return MoveTo::create(1, Point(30, 40)); }, [](Node* n) { n->setPosition(10, 0); }, 1, posY, 40},
+      {"MoveTo quarter", [] { return MoveTo::create(1, Point(110, 0)); }, [](Node* n) { n->setPosition(10, 0); }, 0.25f, posX, 35},
+      {"ScaleBy", [] { return ScaleBy::create(1, 3); }, [](Node* n) { n->setScale(2); }, 0.5f, [](Node* n) { return n->getScaleX(); }, 4},
+      {"ScaleTo", [] { return ScaleTo::create(1, 2, 4); }, none, 1, [](Node* n) { return n->getScaleY(); }, 4},
+      {"RotateTo shortest way", [] { return RotateTo::create(1, 350); }, [](Node* n) { n->setRotation(10); }, 0.5f, [](Node* n) { return n->getRotation(); }, 0},
+      {"RotateBy", [] { return RotateBy::create(1, 90); }, none, 0.5f, [](Node* n) { return n->getRotation(); }, 45},
+      {"SkewBy", [] { return SkewBy::create(1, 10, 20); }, none, 1, [](Node* n) { return n->getSkewY(); }, 20},
+      {"JumpBy top of the arc", [] { return JumpBy::create(1, Point(100, 0), 50, 1); }, none, 0.5f, posY, 50},
+      {"JumpBy lands", [] { return JumpBy::create(1, Point(100, 10), 50, 2); }, none, 1, posY, 10},
+      {"FadeTo", [] { return FadeTo::create(1, 55); }, none, 0.5f, [](Node* n) { return float(n->getOpacity()); }, 155},
+      {"FadeOut", [] { return FadeOut::create(1); }, none, 1, [](Node* n) { return float(n->getOpacity()); }, 0},
+      {"TintTo", [] { return TintTo::create(1, 0, 100, 255); }, none, 0.5f, [](Node* n) { return float(n->getColor().r); }, 127},
+      {"TintBy", [] { return TintBy::create(1, -100, 0, 0); }, none, 1, [](Node* n) { return float(n->getColor().r); }, 155},
+      {"EaseIn rate 2", [] { return EaseIn::create(MoveBy::create(1, Point(100, 0)), 2); }, none, 0.5f, posX, 25},
+      {"EaseOut rate 2", [] { return EaseOut::create(MoveBy::create(1, Point(100, 0)), 2); }, none, 0.25f, posX, 50},
+      {"Bezier time curve", [] {
+         auto* e = EaseBezierAction::create(MoveBy::create(1, Point(100, 0)));
+         e->setBezierParamer(0, 1, 1, 1);
+         return e;
+       }, none, 0.5f, posX, 87.5f},
+      {"Speed doubles", [] { return Speed::create(MoveBy::create(1, Point(100, 0)), 2); }, none, 0.25f, posX, 50},
+      {"BezierBy end", [] { return BezierBy::create(1, Point(0, 50), Point(100, 50), Point(100, 0)); }, none, 0.5f, posY, 37.5f},
+  };
+  for (const auto& c : cases) {
+    Node* n = addNode();
+    c.setup(n);
+    n->runAction(c.make());
+    director->getActionManager()->update(c.time);
+    EXPECT_NEAR(c.get(n), c.expected, 0.51f) << c.name;
+    n->removeFromParent();
+  }
+}
+
+TEST(Easing, CurvesHitTheirKnownPoints) {
+  struct C {
+    const char* name;
+    float (*f)(float);
+    float t, v;
+  } cases[] = {
+      {"bounceOut end", ease::bounceOut, 1, 1},
+      {"bounceOut first bounce", ease::bounceOut, 1 / 2.75f, 1},
+      {"bounceIn start", ease::bounceIn, 0, 0},
+      {"bounceInOut mid", ease::bounceInOut, 0.5f, 0.5f},
+      {"backIn dips below 0", ease::backIn, 0.3f, -0.0806f},
+      {"backOut overshoots", ease::backOut, 0.7f, 1.0806f},
+      {"backInOut mid", ease::backInOut, 0.5f, 0.5f},
+      {"sineIn", ease::sineIn, 0.5f, 1 - std::cos(3.14159265f / 4)},
+      {"sineOut", ease::sineOut, 0.5f, std::sin(3.14159265f / 4)},
+      {"sineInOut", ease::sineInOut, 0.25f, 0.1464f},
+      {"expoOut end", ease::exponentialOut, 1, 1},
+  };
+  for (auto& c : cases) EXPECT_NEAR(c.f(c.t), c.v, 1e-3f) << c.name;
+  EXPECT_NEAR(ease::rateInOut(0.25f, 3), 0.5f * std::pow(0.5f, 3), 1e-5f);
+  EXPECT_NEAR(ease::bezier(0.5f, 0, 0.2f, 0.8f, 1), 0.5f, 1e-5f);
+}
+
+TEST_F(EngineTest, SequenceCarriesOvershootIntoNextAction) {
+  Node* n = addNode();
+  n->runAction(Sequence::create(MoveBy::create(1, Point(100, 0)), MoveBy::create(1, Point(0, 100))));
+  auto* am = director->getActionManager();
+  am->update(1.25f);  // first action done, a quarter into the second
+  EXPECT_FLOAT_EQ(n->getPositionX(), 100);
+  EXPECT_NEAR(n->getPositionY(), 25, 1e-3);
+  am->update(0.75f);
+  EXPECT_NEAR(n->getPositionY(), 100, 1e-3);
+  EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(EngineTest, InstantActionsInSequencesRunExactlyOnce) {
+  Node* n = addNode();
+  int calls = 0;
+  n->runAction(Sequence::create(CallFunc::create([&] { ++calls; }), DelayTime::create(1),
+                                CallFunc::create([&] { calls += 10; }), Hide::create()));
+  auto* am = director->getActionManager();
+  am->update(0.1f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(n->isVisible());
+  am->update(0.5f);
+  EXPECT_EQ(calls, 1);
+  am->update(0.5f);
+  EXPECT_EQ(calls, 11);
+  EXPECT_FALSE(n->isVisible());
+  am->update(0.5f);
+  EXPECT_EQ(calls, 11);
+
+  // a sequence made only of instants finishes on its first step
+  calls = 0;
+  n->runAction(Sequence::create(CallFunc::create([&] { ++calls; }), CallFunc::create([&] { ++calls; })));
+  am->update(0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(EngineTest, RepeatAndRepeatForeverBoundaries) {
+  Node* n = addNode();
+  n->runAction(Repeat::create(MoveBy::create(1, Point(10, 0)), 3));
+  auto* am = director->getActionManager();
+  am->update(1.5f);
+  EXPECT_NEAR(n->getPositionX(), 15, 1e-3);
+  am->update(1.0f);
+  EXPECT_NEAR(n->getPositionX(), 25, 1e-3);
+  am->update(5.0f);  // overshoot past the end stops exactly at 3 repeats
+  EXPECT_NEAR(n->getPositionX(), 30, 1e-3);
+  EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+
+  int calls = 0;
+  Node* m = addNode();
+  m->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++calls; }))));
+  am->update(0.4f);
+  EXPECT_EQ(calls, 0);
+  am->update(0.2f);
+  EXPECT_EQ(calls, 1);
+  am->update(1.0f);  // crosses two more cycle ends in one step
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(m->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(EngineTest, SpawnRunsAllAndEndsWithTheLongest) {
+  Node* n = addNode();
+  int calls = 0;
+  auto* s = Spawn::create(MoveBy::create(1, Point(100, 0)), RotateBy::create(2, 90), CallFunc::create([&] { ++calls; }));
+  EXPECT_FLOAT_EQ(s->getDuration(), 2);
+  n->runAction(s);
+  auto* am = director->getActionManager();
+  am->update(1);
+  EXPECT_NEAR(n->getPositionX(), 100, 1e-3);
+  EXPECT_NEAR(n->getRotation(), 45, 1e-3);
+  am->update(1.5f);
+  EXPECT_NEAR(n->getPositionX(), 100, 1e-3);
+  EXPECT_NEAR(n->getRotation(), 90, 1e-3);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(EngineTest, RelativeActionsStackAndBlinkRestores) {
+  Node* n = addNode();
+  n->runAction(MoveBy::create(1, Point(100, 0)));
+  n->runAction(MoveBy::create(1, Point(0, 50)));
+  director->getActionManager()->update(1);
+  EXPECT_NEAR(n->getPositionX(), 100, 1e-3);
+  EXPECT_NEAR(n->getPositionY(), 50, 1e-3);
+
+  n->runAction(Blink::create(1, 2));
+  director->getActionManager()->update(0.1f);
+  EXPECT_FALSE(n->isVisible());
+  director->getActionManager()->update(0.2f);
+  EXPECT_TRUE(n->isVisible());
+  director->getActionManager()->update(0.05f);
+  n->stopAllActions();
+  EXPECT_TRUE(n->isVisible());
+}
+
+TEST_F(EngineTest, ClonesAreIndependentAndTagsWork) {
+  auto* seq = Sequence::create(MoveBy::create(1, Point(10, 0)), ScaleTo::create(1, 2));
+  Node* a = addNode();
+  Node* b = addNode();
+  a->runAction(seq);
+  auto* c = seq->clone();
+  c->setTag(7);
+  b->runAction(c);
+  director->getActionManager()->update(1.5f);
+  EXPECT_NEAR(a->getPositionX(), 10, 1e-3);
+  EXPECT_NEAR(b->getScale(), 1.5f, 1e-3);
+  EXPECT_EQ(b->getActionByTag(7), c);
+  b->stopActionByTag(7);
+  EXPECT_EQ(b->getNumberOfRunningActions(), 0u);
+  auto* r = MoveBy::create(1, Point(3, 4))->reverse();
+  ASSERT_NE(r, nullptr);
+  Node* d = addNode();
+  d->runAction(r);
+  director->getActionManager()->update(1);
+  EXPECT_NEAR(d->getPositionY(), -4, 1e-3);
+}
+
+TEST_F(EngineTest, RemoveSelfInsideASequenceIsSafe) {
+  Node* n = addNode();
+  uint64_t before = Ref::liveObjects();
+  n->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), MoveBy::create(1, Point(5, 5))));
+  frames(10);
+  EXPECT_EQ(scene->getChildrenCount(), 0u);
+  // the node and its actions are gone (the sequence was stopped by the clean-up)
+  EXPECT_LT(Ref::liveObjects(), before);
+}
+
+TEST_F(EngineTest, ActionsOfAStoppedNodeAreGoneAndPausedNodesWait) {
+  Node* n = addNode();
+  n->runAction(MoveBy::create(1, Point(100, 0)));
+  n->pause();
+  director->getActionManager()->update(0.5f);
+  EXPECT_FLOAT_EQ(n->getPositionX(), 0);
+  n->resume();
+  director->getActionManager()->update(0.5f);
+  EXPECT_NEAR(n->getPositionX(), 50, 1e-3);
+  // an action run on a node outside the scene waits until it enters
+  auto* off = Node::create();
+  off->runAction(MoveBy::create(1, Point(0, 10)));
+  director->getActionManager()->update(0.5f);
+  EXPECT_FLOAT_EQ(off->getPositionY(), 0);
+  scene->addChild(off);
+  director->getActionManager()->update(0.5f);
+  EXPECT_NEAR(off->getPositionY(), 5, 1e-3);
+}
+
+TEST_F(EngineTest, TimeScaleSpeedsUpActions) {
+  Node* n = addNode();
+  n->runAction(MoveBy::create(1, Point(100, 0)));
+  director->getScheduler()->setTimeScale(2);
+  director->mainLoop(0.25f);
+  EXPECT_NEAR(n->getPositionX(), 50, 1e-3);
+}
