@@ -3,6 +3,7 @@
 #include "progress/ScoreByTime.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
+#include "tests/progress/ProgressTestEnv.h"
 #include "tests/progress/TestDir.h"
 
 namespace {
@@ -138,6 +139,14 @@ TEST_F(ScoreTest, TickCountsDownAndPlayTimeIsSaved) {
   EXPECT_EQ(sbt.getTotalGameTime(), timeBefore + 5);
   sbt.savetime();
   EXPECT_EQ(Singlton<UserData>::shared().get<int>("gametime"), timeBefore + 5);
+}
+
+TEST_F(ScoreTest, TheEngineTicksTheFuelTimerEverySecond) {
+  auto& sbt = fuel(60, 10, 3, 50);
+  auto* scheduler = engine::Director::getInstance()->getScheduler();
+  EXPECT_TRUE(scheduler->isScheduled("scorebytime", &sbt));
+  for (int i = 0; i < 6; ++i) scheduler->update(0.5f);
+  EXPECT_LT(score.getMoney(currency::kFuelTimer), 50);
 }
 
 TEST_F(ScoreTest, FirstStartFillsTheTank) {
