@@ -6,22 +6,14 @@
 #include "app/Config.h"
 #include "app/ValueConvert.h"
 #include "framework/xmlLoader.h"
-#if __has_include("framework/Language.h")
 #include "framework/Language.h"
-#endif
 #include "progress/UserData.h"
 
 namespace {
 
 void loadDocument(pugi::xml_document& doc, const std::string& name) { xmlLoader::loadDocument(doc, name); }
 
-std::string translate(const std::string& key) {
-#if __has_include("framework/Language.h")
-  return Singlton<Language>::shared().string(key);
-#else
-  return key;
-#endif
-}
+std::string translate(const std::string& key) { return Singlton<Language>::shared().string(key); }
 
 template <class T>
 std::vector<T> numberList(const std::string& text) {

@@ -5,7 +5,9 @@
 #include "framework/Factory.h"
 #include "progress/Achievements.h"
 #include "progress/Award.h"
+#include "framework/xmlLoader.h"
 #include "progress/LevelParams.h"
+#include "progress/ScoreByTime.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "tests/progress/ProgressTestEnv.h"
@@ -237,4 +239,31 @@ TEST_F(CatalogueTest, RandomTowerAwardWithAnEmptyCatalogueHoldsNothing) {
   const std::string before = UD::text();
   award.get();
   EXPECT_EQ(UD::text(), before);
+}
+
+// The catalogues read their files by the names the game ships them under.
+TEST_F(CatalogueTest, CataloguesReadTheirFilesThroughTheSearchPaths) {
+  const std::string cwd = std::filesystem::current_path().string();
+  progress_test::useDataFolder(progress_test::fixture("campaign"));
+  levels.onCreate();
+  EXPECT_EQ(levels.getLevelCount(), 2u);
+  EXPECT_EQ(levels.getWaveCount(0, false), 2);
+  EXPECT_EQ(levels.getWaveCount(1, true), 6);
+  EXPECT_EQ(levels.getStartGear(1, false), 350);
+  EXPECT_EQ(levels.getAwardGold(1, 1, true), 250);
+  EXPECT_EQ(levels.getStartingGold(), 300);
+  EXPECT_EQ(score.getMoney(currency::kGold), 300);
+
+  auto& ach = Singlton<Achievements>::shared();
+  ach.load();
+  EXPECT_EQ(ach.info("architect").goal, 50);
+  EXPECT_EQ(ach.info("first_blood").event, "kill_enemies");
+
+  auto& sbt = Singlton<ScoreByTime>::shared();
+  pugi::xml_document fuel;
+  xmlLoader::loadDocument(fuel, "ini/fuel.xml");
+  sbt.load(fuel.document_element());
+  EXPECT_EQ(sbt.getMaxValue(), 12);
+  EXPECT_EQ(sbt.getDelay(), 90);
+  progress_test::useDataFolder(cwd);
 }
