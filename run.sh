@@ -13,7 +13,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES=(build-essential cmake ninja-build pkg-config clang
   libpugixml-dev nlohmann-json3-dev libsdl2-dev libsdl2-mixer-dev
   libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-dev
   librsvg2-bin fonts-dejavu-core fonts-bebas-neue sox libsox-fmt-mp3 netpbm libjpeg-turbo-progs)
 
 setup() {

@@ -10,6 +10,8 @@
 #include <unordered_set>
 
 #include "app/Config.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
 #include "framework/ParamCollection.h"
 
 namespace {
@@ -349,4 +351,9 @@ Size g_valuesDesignSize;
 }
 
 void setDesignResolutionForValues(const Size& s) { g_valuesDesignSize = s; }
-Size designResolutionForValues() { return g_valuesDesignSize; }
+
+Size designResolutionForValues() {
+  if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+    return view->getDesignResolutionSize();
+  return g_valuesDesignSize;
+}

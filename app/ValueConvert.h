@@ -61,7 +61,8 @@ std::string unitLayerToStr(UnitLayer v);
 std::string unitTypeToStr(UnitType v);
 
 // Design resolution used by the screen-relative point prefixes ("frame:", "right:", ...):
-// the engine view's design size, or zero when there is no view yet.
+// the engine view's design size; without a view, the size given to
+// setDesignResolutionForValues (zero unless set).
 Size designResolutionForValues();
 void setDesignResolutionForValues(const Size& s);
 

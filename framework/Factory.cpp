@@ -1,6 +1,33 @@
 #include "framework/Factory.h"
 
-Factory::Factory() {}
+#include "engine/Layer.h"
+#include "engine/Node.h"
+#include "framework/Events.h"
+#include "framework/FactoryWidgets.h"
+#include "framework/LayerExt.h"
+#include "framework/NodeExt.h"
+
+Factory::Factory() {
+  book<engine::Node>("node");
+  bookVisibleType(*this, "sprite");
+  bookVisibleType(*this, "bmlabel");
+  bookVisibleType(*this, "label");
+  bookVisibleType(*this, "menu");
+  bookVisibleType(*this, "scrollmenu");
+  bookVisibleType(*this, "menuitem");
+  book<engine::Layer>("layer");
+  book<LayerExt>("layerext");
+  book<NodeExt_>("nodeext");
+  bookVisibleType(*this, "progresstimer");
+  book<EventAction>("action");
+  book<EventRunAction>("runaction");
+  book<EventRunEvent>("runevent");
+  book<EventStopAction>("stopaction");
+  book<EventStopAllAction>("stopallaction");
+  book<EventSetProperty>("setproperty");
+  book<EventPlaySound>("playsound");
+  book<EventCreateNode>("createnode");
+}
 
 IntrusivePtr<engine::Ref> Factory::build(const std::string& name) const {
   auto it = objects_.find(name);

@@ -1,7 +1,5 @@
-// Reading data documents.
-#include <fstream>
-#include <iterator>
-
+// Reading data documents through the engine's file search paths.
+#include "engine/FileUtils.h"
 #include "framework/xmlLoader.h"
 
 namespace engine {
@@ -9,9 +7,7 @@ namespace engine {
 bool xmlLoader::loadDocument(pugi::xml_document& doc, const std::string& path) {
   doc.reset();
   if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path);
   if (data.empty()) return false;
   pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size());
   if (!r) {

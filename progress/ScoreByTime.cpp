@@ -1,12 +1,15 @@
 #include "progress/ScoreByTime.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include <pugixml.hpp>
 
 #include "framework/xmlLoader.h"
 #include "progress/EngineSeams.h"
+#include "progress/Saturate.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 
@@ -17,7 +20,10 @@ std::function<std::time_t()>& clockFn() {
   return fn;
 }
 
-int secondsOfYear(int s, int m, int h, int yday) { return s + 60 * m + 3600 * h + 86400 * yday; }
+// Wide: the parts of a saved stamp are whatever the file says.
+long long secondsOfYear(long long s, long long m, long long h, long long yday) {
+  return s + 60 * m + 3600 * h + 86400 * yday;
+}
 
 std::tm localNow() {
   std::time_t t = ScoreByTime::now();
@@ -79,14 +85,16 @@ void ScoreByTime::changeTime(int value) {
     score.change(currency::kFuelTimer, -score.getMoney(currency::kFuelTimer), true);
     return;
   }
-  const int step = delay_ != 0 ? delay_ : 1;
-  const int n = (-value) / step + 1;  // one for reaching zero, one per full delay overshot
-  if (n * delay_ >= 1) score.change(currency::kFuelTimer, n * delay_, true);
-  const int fuel = score.getMoney(currency::kFuel);
-  int grant = n;
+  // Wide arithmetic: the timer and the fuel balance may come from any saved document.
+  const long long step = delay_ != 0 ? delay_ : 1;
+  const long long n = (-static_cast<long long>(value)) / step + 1;  // one for reaching zero, one per full delay overshot
+  const long long refill = n * delay_;
+  if (refill >= 1) score.change(currency::kFuelTimer, static_cast<int>(std::min<long long>(refill, INT_MAX)), true);
+  const long long fuel = score.getMoney(currency::kFuel);
+  long long grant = n;
   if (fuel + n > capacity_) grant = capacity_ - fuel;
-  grant = std::max(0, grant);
-  if (grant >= 1) score.change(currency::kFuel, grant, true);
+  grant = std::clamp<long long>(grant, 0, INT_MAX);
+  if (grant >= 1) score.change(currency::kFuel, static_cast<int>(grant), true);
   savetime();
 }
 
@@ -104,12 +112,22 @@ void ScoreByTime::checktime() {
   auto& score = Singlton<ScoreCounter>::shared();
   const std::string stamp = ud.get_string("score_timer", "");
   if (!stamp.empty()) {
-    int s = 0, m = 0, h = 0, d = 0;
-    std::sscanf(stamp.c_str(), "%d-%d-%d-%d", &s, &m, &h, &d);
+    // "%d-%d-%d-%d"; each part is kept within the int range whatever the text says.
+    long long part[4] = {0, 0, 0, 0};
+    const char* p = stamp.c_str();
+    for (long long& v : part) {
+      char* end = nullptr;
+      v = saturated(std::strtoll(p, &end, 10));
+      if (end == p) break;
+      p = end;
+      if (*p != '-') break;
+      ++p;
+    }
+    const long long s = part[0], m = part[1], h = part[2], d = part[3];
     const std::tm tm = localNow();
-    const int then = secondsOfYear(s, m, h, d);
-    const int nowSeconds = secondsOfYear(tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_yday);
-    const int elapsed = std::max(0, nowSeconds - then);
+    const long long then = secondsOfYear(s, m, h, d);
+    const long long nowSeconds = secondsOfYear(tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_yday);
+    const int elapsed = static_cast<int>(std::clamp<long long>(nowSeconds - then, 0, INT_MAX));
     score.subMoney(currency::kFuelTimer, elapsed, true, "");
   } else {
     score.setMoney(currency::kFuelTimer, delay_, true);

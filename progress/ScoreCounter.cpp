@@ -1,5 +1,9 @@
 #include "progress/ScoreCounter.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "progress/Saturate.h"
 #include "progress/UserData.h"
 
 int ScoreCounter::getMoney(int kind) const {
@@ -7,8 +11,14 @@ int ScoreCounter::getMoney(int kind) const {
   return it == balances_.end() ? 0 : it->second;
 }
 
+
+void ScoreCounter::setMoney(int kind, int value, bool save) {
+  change(kind, saturated(static_cast<long long>(value) - getMoney(kind)), save);
+}
+
 void ScoreCounter::change(int kind, int delta, bool save) {
-  balances_[kind] += delta;
+  int& stored = balances_[kind];
+  stored = saturated(static_cast<long long>(stored) + delta);
   auto it = observers_.find(kind);
   if (it != observers_.end()) {
     const int balance = balances_[kind];

@@ -31,7 +31,7 @@ class ScoreCounter : public Singlton<ScoreCounter> {
   void addMoney(int kind, int amount, bool save) { change(kind, amount, save); }
   // reason names the cause ("game:buildtower:" + name, ...); it does not change the balance.
   void subMoney(int kind, int amount, bool save, const std::string& reason = "");
-  void setMoney(int kind, int value, bool save) { change(kind, value - getMoney(kind), save); }
+  void setMoney(int kind, int value, bool save);
   Observer& observer(int kind) { return observers_[kind]; }
 
   // Restores the saved campaign balances (kinds 0..6, values of 1 or more).

@@ -1,6 +1,7 @@
 #include "progress/UserData.h"
 
 #include <algorithm>
+#include <climits>
 #include <sstream>
 
 #include "app/Config.h"
@@ -125,7 +126,9 @@ void UserData::level_complite(int index) {
 int UserData::level_getCountPassed() const { return get<int>("level_passed", 0); }
 
 int UserData::level_incrementPassed() {
-  int count = level_getCountPassed() + 1;
+  // The count comes from the saved document (or a cloud copy); it stops at the largest int.
+  const int passed = level_getCountPassed();
+  const int count = passed == INT_MAX ? passed : passed + 1;
   write<int>("level_passed", count);
   return count;
 }
@@ -161,7 +164,9 @@ void UserData::tower_rateshoot(const std::string& name, float value) { write<flo
 int UserData::bonusitem_count(int index) const { return get<int>("bonusitem" + toStr<int>(index), 0); }
 
 int UserData::bonusitem_add(int index, int count) {
-  int value = std::max(0, bonusitem_count(index) + count);
+  // Counted wide: a stored count near the int limit must not wrap.
+  const long long sum = static_cast<long long>(bonusitem_count(index)) + count;
+  const int value = static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
   write<int>("bonusitem" + toStr<int>(index), value);
   return value;
 }

@@ -3,12 +3,19 @@
 #include <cmath>
 
 #include "app/ValueConvert.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
 
 namespace {
 
+// Values read the design resolution of the engine's view.
 struct DesignSize {
-  explicit DesignSize(Size s) { setDesignResolutionForValues(s); }
-  ~DesignSize() { setDesignResolutionForValues(Size()); }
+  explicit DesignSize(Size s) {
+    auto* view = engine::GLView::createWithRect("values", Rect(0, 0, s.width, s.height), 1.0f);
+    engine::Director::getInstance()->setOpenGLView(view);
+    view->setDesignResolutionSize(s.width, s.height, engine::ResolutionPolicy::SHOW_ALL);
+  }
+  ~DesignSize() { engine::Director::getInstance()->setOpenGLView(nullptr); }
 };
 
 TEST(ValueConvert, Booleans) {
@@ -46,6 +53,7 @@ TEST(ValueConvert, PointGrammar) {
 }
 
 TEST(ValueConvert, PrefixesWithoutViewUseZeroSize) {
+  engine::Director::getInstance()->setOpenGLView(nullptr);
   Point p = strToPoint("righttop:-10x-10");
   EXPECT_FLOAT_EQ(p.x, -10);
   EXPECT_FLOAT_EQ(p.y, -10);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Config.h"
+#include "framework/Language.h"
 #include "progress/Award.h"
 #include "progress/UserData.h"
 #include "tests/progress/ProgressTestEnv.h"
@@ -19,6 +20,7 @@ struct TowersInfoTest : ::testing::Test {
     UD::open(dir.path);
     Config::set("towerparameter_maxvalue", "10");
     progress_test::useDataFolder(progress_test::fixture("towers"));
+    Singlton<Language>::shared().load();  // descriptions are translated when the catalogue loads
     towers.load();
   }
   void TearDown() override { progress_test::useDataFolder(cwd); }
@@ -57,7 +59,7 @@ TEST_F(TowersInfoTest, StatisticsAreNormalisedAgainstTheStrongest) {
   EXPECT_EQ(towers.radiusInPixels("tesla", 2), 0.f);
   // A tower without unit files still has its level 1, at the bottom of the bars.
   EXPECT_EQ(towers.get_dmg("tesla", 1), 1);
-  EXPECT_EQ(towers.get_desc("cannon", 1).empty(), false);
+  EXPECT_EQ(towers.get_desc("cannon", 1), "A cannon.");  // the translation of "desc_cannon"
   EXPECT_EQ(towers.get_desc("nothing", 1), "");
 }
 
