@@ -148,7 +148,9 @@ TEST(SavedDataCrash, KilledAtRandomMomentsNeverLosesASave) {
     auto r = f.load(doc);
     EXPECT_TRUE(r.keptAside.empty());
     const int loaded = stateOf(doc);
-    if (loaded > 0) EXPECT_EQ(r.source, SaveFile::Source::file);  // never a fall-back to the backup
+    if (loaded > 0) {
+      EXPECT_EQ(r.source, SaveFile::Source::file);  // never a fall-back to the backup
+    }
     if (phase <= 1) {
       ASSERT_EQ(loaded, lastAck) << kPhase[phase];
     } else if (phase == 2) {
