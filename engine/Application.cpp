@@ -66,8 +66,7 @@ LaunchOptions& launchOptions() {
 // Weak: the game's own definition replaces it.
 __attribute__((weak)) Application* createApplication() { return nullptr; }
 
-// Used by desktop back ends: starts the opener with the link as its only argument.
-bool spawnOpener(const std::string& url) {
+bool spawnDesktopOpener(const std::string& url) {
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   pid_t pid;
   int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);

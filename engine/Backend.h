@@ -78,6 +78,9 @@ class Backend {
   virtual void messageBox(const std::string& message, const std::string& title);
 };
 
+// Starts the desktop's link opener with the URL as its only argument (no shell); for back ends.
+bool spawnDesktopOpener(const std::string& url);
+
 // The back end chosen at start-up (nullptr: headless without one). Not owned.
 Backend* getBackend();
 void setBackend(Backend* backend);

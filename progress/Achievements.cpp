@@ -1,6 +1,7 @@
 #include "progress/Achievements.h"
 
 #include "framework/xmlLoader.h"
+#include "progress/Saturate.h"
 #include "progress/UserData.h"
 
 void Achievements::load() {
@@ -26,7 +27,7 @@ void Achievements::process(const std::string& event, int count) {
   auto& ud = Singlton<UserData>::shared();
   for (auto& [name, info] : list_) {
     if (info.event != event || info.progress >= info.goal) continue;
-    info.progress += count;
+    info.progress = saturated(static_cast<long long>(info.progress) + count);
     ud.write<int>(name, info.progress);
   }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/Factory.h"
+#include "progress/Saturate.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "units/mlTowersInfo.h"
@@ -45,7 +46,7 @@ void AwardHeroPoint::load(const pugi::xml_node& element) { points_ = element.att
 
 void AwardHeroPoint::get() {
   auto& ud = Singlton<UserData>::shared();
-  ud.write<int>("heropoints_gift", ud.get<int>("heropoints_gift", 0) + points_);
+  ud.write<int>("heropoints_gift", saturated(static_cast<long long>(ud.get<int>("heropoints_gift", 0)) + points_));
 }
 
 void AwardBonus::load(const pugi::xml_node& element) {

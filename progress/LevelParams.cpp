@@ -5,6 +5,7 @@
 #include "app/Config.h"
 #include "framework/xmlLoader.h"
 #include "progress/EngineSeams.h"
+#include "progress/Saturate.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 
@@ -171,16 +172,18 @@ void LevelParams::onLevelFinished(int index, int stars, int gameMode) {
   score.addMoney(currency::kTickets, getTickets(index, hard), true);
   if (stars > 0) {
     // A hard victory counts every star of both modes.
-    const int earned = hard ? getMaxStars(index, false) + getMaxStars(index, true) : stars;
+    const long long earned =
+        hard ? static_cast<long long>(getMaxStars(index, false)) + getMaxStars(index, true) : stars;
     const std::string key = "levelstars_" + toStr<int>(index);
     const int previous = ud.get<int>(key, 0);
-    const int gain = std::max(0, earned - previous);
+    const int gain = saturated(std::max(0LL, earned - previous));
     score.addMoney(currency::kStars, gain, true);
-    ud.write<int>(key, previous + gain);
+    ud.write<int>(key, saturated(static_cast<long long>(previous) + gain));
   }
   ud.save();
 }
 
 void LevelParams::onLevelFinishedSurvival(int index, int waves) {
-  Singlton<ScoreCounter>::shared().addMoney(currency::kGold, getAwardGold(index, 1, false) * waves, true);
+  Singlton<ScoreCounter>::shared().addMoney(currency::kGold,
+                                           saturated(static_cast<long long>(getAwardGold(index, 1, false)) * waves), true);
 }

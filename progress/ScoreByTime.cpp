@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include <pugixml.hpp>
 
 #include "framework/xmlLoader.h"
 #include "progress/EngineSeams.h"
+#include "progress/Saturate.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 
@@ -110,8 +112,18 @@ void ScoreByTime::checktime() {
   auto& score = Singlton<ScoreCounter>::shared();
   const std::string stamp = ud.get_string("score_timer", "");
   if (!stamp.empty()) {
-    int s = 0, m = 0, h = 0, d = 0;
-    std::sscanf(stamp.c_str(), "%d-%d-%d-%d", &s, &m, &h, &d);
+    // "%d-%d-%d-%d"; each part is kept within the int range whatever the text says.
+    long long part[4] = {0, 0, 0, 0};
+    const char* p = stamp.c_str();
+    for (long long& v : part) {
+      char* end = nullptr;
+      v = saturated(std::strtoll(p, &end, 10));
+      if (end == p) break;
+      p = end;
+      if (*p != '-') break;
+      ++p;
+    }
+    const long long s = part[0], m = part[1], h = part[2], d = part[3];
     const std::tm tm = localNow();
     const long long then = secondsOfYear(s, m, h, d);
     const long long nowSeconds = secondsOfYear(tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_yday);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "progress/Saturate.h"
 #include "progress/UserData.h"
 
 int ScoreCounter::getMoney(int kind) const {
@@ -10,11 +11,6 @@ int ScoreCounter::getMoney(int kind) const {
   return it == balances_.end() ? 0 : it->second;
 }
 
-namespace {
-// Balances come from saved data and cloud copies too; sums stop at the int limits instead of
-// wrapping.
-int saturated(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
-}  // namespace
 
 void ScoreCounter::setMoney(int kind, int value, bool save) {
   change(kind, saturated(static_cast<long long>(value) - getMoney(kind)), save);

@@ -6,22 +6,15 @@
 #include "app/Config.h"
 #include "app/ValueConvert.h"
 #include "framework/xmlLoader.h"
-#if __has_include("framework/Language.h")
 #include "framework/Language.h"
-#endif
+#include "progress/Saturate.h"
 #include "progress/UserData.h"
 
 namespace {
 
 void loadDocument(pugi::xml_document& doc, const std::string& name) { xmlLoader::loadDocument(doc, name); }
 
-std::string translate(const std::string& key) {
-#if __has_include("framework/Language.h")
-  return Singlton<Language>::shared().string(key);
-#else
-  return key;
-#endif
-}
+std::string translate(const std::string& key) { return Singlton<Language>::shared().string(key); }
 
 template <class T>
 std::vector<T> numberList(const std::string& text) {
@@ -35,7 +28,7 @@ std::vector<T> numberList(const std::string& text) {
 // Integer part of a normalised statistic; 0 for a level the tower does not have.
 int statAt(const std::vector<float>& list, unsigned level) {
   if (level == 0 || level > list.size()) return 0;
-  return static_cast<int>(list[level - 1]);
+  return saturatedInt(list[level - 1]);
 }
 
 }  // namespace
@@ -159,7 +152,7 @@ unsigned mlTowersInfo::getCostLab(const std::string& name, unsigned level) const
 unsigned mlTowersInfo::getSellCost(const std::string& name, unsigned level) const {
   const towerInfo* t = find(name);
   if (!t || level == 0 || level > t->cost.size()) return 0;
-  return static_cast<unsigned>(static_cast<float>(t->cost[level - 1]) * t->sellRate);
+  return saturatedUnsigned(static_cast<double>(t->cost[level - 1]) * t->sellRate);
 }
 
 int mlTowersInfo::get_dmg(const std::string& name, unsigned level) const {

@@ -1,11 +1,15 @@
 // Level catalogue, achievements and awards.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/Config.h"
 #include "framework/Factory.h"
 #include "progress/Achievements.h"
 #include "progress/Award.h"
+#include "framework/xmlLoader.h"
 #include "progress/LevelParams.h"
+#include "progress/ScoreByTime.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "tests/progress/ProgressTestEnv.h"
@@ -237,4 +241,62 @@ TEST_F(CatalogueTest, RandomTowerAwardWithAnEmptyCatalogueHoldsNothing) {
   const std::string before = UD::text();
   award.get();
   EXPECT_EQ(UD::text(), before);
+}
+
+// The catalogues read their files by the names the game ships them under.
+TEST_F(CatalogueTest, CataloguesReadTheirFilesThroughTheSearchPaths) {
+  const std::string cwd = std::filesystem::current_path().string();
+  progress_test::useDataFolder(progress_test::fixture("campaign"));
+  levels.onCreate();
+  EXPECT_EQ(levels.getLevelCount(), 2u);
+  EXPECT_EQ(levels.getWaveCount(0, false), 2);
+  EXPECT_EQ(levels.getWaveCount(1, true), 6);
+  EXPECT_EQ(levels.getStartGear(1, false), 350);
+  EXPECT_EQ(levels.getAwardGold(1, 1, true), 250);
+  EXPECT_EQ(levels.getStartingGold(), 300);
+  EXPECT_EQ(score.getMoney(currency::kGold), 300);
+
+  auto& ach = Singlton<Achievements>::shared();
+  ach.load();
+  EXPECT_EQ(ach.info("architect").goal, 50);
+  EXPECT_EQ(ach.info("first_blood").event, "kill_enemies");
+
+  auto& sbt = Singlton<ScoreByTime>::shared();
+  pugi::xml_document fuel;
+  xmlLoader::loadDocument(fuel, "ini/fuel.xml");
+  sbt.load(fuel.document_element());
+  EXPECT_EQ(sbt.getMaxValue(), 12);
+  EXPECT_EQ(sbt.getDelay(), 90);
+  progress_test::useDataFolder(cwd);
+}
+
+// Saved values are outside input: at the int limits the sums stop instead of wrapping.
+TEST_F(CatalogueTest, SavedValuesAtTheIntLimitsDoNotWrap) {
+  ud.write_string("levelstars_0", "-2147483648");
+  levels.onLevelFinished(0, 1, 2);
+  EXPECT_EQ(score.getMoney(currency::kStars), INT_MAX);
+  EXPECT_EQ(ud.get<int>("levelstars_0"), -1);  // INT_MIN + INT_MAX, without wrapping
+
+  ud.write_string("heropoints_gift", "2147483647");
+  AwardHeroPoint hero;
+  pugi::xml_document doc;
+  doc.load_string(R"(<award points="5"/>)");
+  hero.load(doc.document_element());
+  hero.get();
+  EXPECT_EQ(ud.get<int>("heropoints_gift"), INT_MAX);
+
+  auto& ach = Singlton<Achievements>::shared();
+  ud.write_string("greedy", "2147483000");
+  doc.load_string(R"(<list><a name="greedy" event="collect_gold" value="2147483647"/></list>)");
+  ach.load(doc.document_element());
+  ach.process("collect_gold", 100000);
+  EXPECT_EQ(ach.info("greedy").progress, INT_MAX);
+
+  levels.onLevelFinishedSurvival(3, 1);  // unknown level: nothing
+  score.setMoney(currency::kGold, 0, false);
+  pugi::xml_document list;
+  list.load_string(R"(<levels><list><level_1 star1="2000000000"/></list></levels>)");
+  levels.loadLevels(list.document_element(), [](int, pugi::xml_document&) {});
+  levels.onLevelFinishedSurvival(0, 7);
+  EXPECT_EQ(score.getMoney(currency::kGold), INT_MAX);
 }

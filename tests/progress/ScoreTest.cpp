@@ -3,6 +3,7 @@
 #include "progress/ScoreByTime.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
+#include "tests/progress/ProgressTestEnv.h"
 #include "tests/progress/TestDir.h"
 
 namespace {
@@ -26,6 +27,9 @@ struct ScoreTest : ::testing::Test {
 
   void SetUp() override {
     UD::open(dir.path);
+    // No regrowing fuel while the balances are zeroed (the timer reaching 0 would grant one).
+    pugi::xml_document none;
+    Singlton<ScoreByTime>::shared().load(none.document_element());
     for (int kind = 0; kind <= currency::kTickets; ++kind) score.setMoney(kind, 0, false);
     ScoreByTime::setClock([this] { return now; });
   }
@@ -140,6 +144,14 @@ TEST_F(ScoreTest, TickCountsDownAndPlayTimeIsSaved) {
   EXPECT_EQ(Singlton<UserData>::shared().get<int>("gametime"), timeBefore + 5);
 }
 
+TEST_F(ScoreTest, TheEngineTicksTheFuelTimerEverySecond) {
+  auto& sbt = fuel(60, 10, 3, 50);
+  auto* scheduler = engine::Director::getInstance()->getScheduler();
+  EXPECT_TRUE(scheduler->isScheduled("scorebytime", &sbt));
+  for (int i = 0; i < 6; ++i) scheduler->update(0.5f);
+  EXPECT_LT(score.getMoney(currency::kFuelTimer), 50);
+}
+
 TEST_F(ScoreTest, FirstStartFillsTheTank) {
   auto& sbt = fuel(60, 10, 0, 0);
   Singlton<UserData>::shared().write_string("score_timer", "");
@@ -147,4 +159,17 @@ TEST_F(ScoreTest, FirstStartFillsTheTank) {
   EXPECT_EQ(score.getMoney(currency::kFuel), 10);
   EXPECT_EQ(score.getMoney(currency::kFuelTimer), 60);
   EXPECT_FALSE(Singlton<UserData>::shared().get_string("score_timer").empty());
+}
+
+TEST_F(ScoreTest, StampsThatCannotBeRightDoNotOverflow) {
+  auto& ud = Singlton<UserData>::shared();
+  for (const char* stamp : {"99999999999999999999-1-1-1", "-99999999999-0-0-0", "x-y", "5", "1-2-3-400000"}) {
+    auto& sbt = fuel(60, 10, 4, 30);
+    ud.write_string("score_timer", stamp);
+    sbt.checktime();
+    EXPECT_GE(score.getMoney(currency::kFuel), 4) << stamp;
+    EXPECT_LE(score.getMoney(currency::kFuel), 10) << stamp;
+    EXPECT_GE(score.getMoney(currency::kFuelTimer), 1) << stamp;
+    EXPECT_LE(score.getMoney(currency::kFuelTimer), 60) << stamp;
+  }
 }

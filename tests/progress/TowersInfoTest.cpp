@@ -59,7 +59,7 @@ TEST_F(TowersInfoTest, StatisticsAreNormalisedAgainstTheStrongest) {
   EXPECT_EQ(towers.radiusInPixels("tesla", 2), 0.f);
   // A tower without unit files still has its level 1, at the bottom of the bars.
   EXPECT_EQ(towers.get_dmg("tesla", 1), 1);
-  EXPECT_EQ(towers.get_desc("cannon", 1).empty(), false);
+  EXPECT_EQ(towers.get_desc("cannon", 1), "A cannon.");  // the translation of "desc_cannon"
   EXPECT_EQ(towers.get_desc("nothing", 1), "");
 }
 

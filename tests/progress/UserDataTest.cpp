@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/Config.h"
 #include "progress/UserData.h"
 #include "services/PlayServises.h"
@@ -256,5 +258,50 @@ TEST_F(UserDataTest, FetchedSavedGameReplacesTheDocumentOnlyWhenItIsGood) {
   EXPECT_EQ(ud.level_getCountPassed(), 9);
   UD::open(dir.path);  // saved at once
   EXPECT_EQ(ud.level_getCountPassed(), 9);
+  PlayServises::reset();
+}
+
+TEST_F(UserDataTest, SaveAndFetchLogTheirSteps) {
+  PlayServises::reset();
+  ud.write<int>("level_passed", 2);
+  {
+    progress_test::LogCatcher log;
+    ud.save();
+    const size_t begin = log.indexOf("[PlayService] SavedGame save: begin");
+    EXPECT_LT(begin, log.indexOf("[PlayService] Not connected"));
+    EXPECT_LT(log.indexOf("[PlayService] Not connected"), log.indexOf("[PlayService] SavedGame save: end"));
+    EXPECT_LT(log.indexOf("[PlayService] SavedGame save: end"), log.lines.size());
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0].rfind("Data = <?xml", 0), 0u) << log.lines[0];
+  }
+  {
+    progress_test::LogCatcher log;
+    EXPECT_TRUE(UD::replaceWithFetched("<root><level_passed value=\"4\"/></root>"));
+    for (const char* line : {"[PlayService] SavedGame Fetched Successfully", "[PlayService] SavedGame load: begin",
+                             "[PlayService] SavedGame load: end",
+                             "Your saved game has been fetched. Please restart app to apply data."})
+      EXPECT_TRUE(log.has(line)) << line;
+  }
+  {
+    progress_test::LogCatcher log;
+    EXPECT_FALSE(UD::replaceWithFetched("<root>"));
+    EXPECT_FALSE(log.has("[PlayService] SavedGame load: begin"));
+    EXPECT_EQ(ud.level_getCountPassed(), 4);
+  }
+}
+
+TEST_F(UserDataTest, FetchedGameFromAnotherThreadIsAppliedOnTheMainThread) {
+  PlayServises::reset();
+  std::thread::id ranOn;
+  PlayServises::addCallbackOnFetchedSaveGame([&](const std::string& t) {
+    ranOn = std::this_thread::get_id();
+    UD::replaceWithFetched(t);
+  });
+  std::thread platform([] { PlayServises::savedGameFetchGameSucceeded("<root><gift_counter value=\"8\"/></root>"); });
+  platform.join();
+  EXPECT_EQ(ud.get<int>("gift_counter"), 0);  // nothing happens before the main thread runs its queue
+  progress_test::drainMainThread();
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_EQ(ud.get<int>("gift_counter"), 8);
   PlayServises::reset();
 }
