@@ -2,6 +2,7 @@
 // Every fuzz entry by name; the name is also the target (fuzz/fuzz_<name>.cpp), the seed
 // corpus (fuzz/corpus/<name>/) and the regression folder (fuzz/regressions/<name>/).
 #include "fuzz/entries/ActionEntry.h"
+#include "fuzz/entries/AtlasEntry.h"
 #include "fuzz/entries/EventEntry.h"
 #include "fuzz/entries/ImageEntry.h"
 #include "fuzz/entries/LanguageEntry.h"
@@ -28,6 +29,7 @@ inline constexpr Named kEntries[] = {
     {"event", event},
     {"language", language},
     {"image", image},
+    {"atlas", atlas},
 };
 
 }  // namespace fuzzentry
