@@ -18,6 +18,7 @@
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
+#include "progress/Award.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/UserData.h"
@@ -238,6 +239,9 @@ void setDesignResolution() {
 
 void registration() {
   // The game's own creatable types, booked in this order once they exist in the build.
+  // ... the battle events, "hero", "rouleteactivator" ...
+  registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
+  // ... "heroessquad", "laboratorytoweritem"
 }
 
 engine::Application* engine::createApplication() { return new GameApp(); }

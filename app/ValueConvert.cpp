@@ -1,5 +1,6 @@
 #include "app/ValueConvert.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -71,11 +72,69 @@ void splitInto(Container& out, const std::string& text, char ch) {
 // ---- text to value -------------------------------------------------------------------
 
 bool strToBool(const std::string& s) { return s == "yes" || s == "Yes" || s == "true" || s == "True"; }
-int strToInt(const std::string& s) { return s.empty() ? 0 : std::atoi(s.c_str()); }
-float strToFloat(const std::string& s) { return s.empty() ? 0.f : static_cast<float>(std::atof(s.c_str())); }
+int strToInt(const std::string& s) {
+  if (s.empty()) return 0;
+  int v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
+  return std::atoi(s.c_str());  // spaces, '+', trailing text, out of range: as atoi reads them
+}
+
+
+namespace {
+
+// Plain decimal "[-]digits[.digits]" read exactly as atof would (the integer mantissa and the
+// power of ten are exact doubles, so their quotient is the correctly rounded value).
+bool plainDecimal(const char* p, const char* e, double& out) {
+  if (p == e) return false;
+  bool neg = *p == '-';
+  if (neg) ++p;
+  uint64_t m = 0;
+  int digits = 0, frac = 0;
+  bool dot = false;
+  for (; p != e; ++p) {
+    char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return false;
+      m = m * 10 + static_cast<uint64_t>(c - '0');
+      if (dot) ++frac;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  double v = static_cast<double>(m) / kPow10[frac];
+  out = neg ? -v : v;
+  return true;
+}
+
+// atof of s[b, e) without copying in the common case; anything unusual (spaces, '+',
+// exponents, hexadecimal, inf/nan, trailing text) goes through atof of a copy.
+float floatOfRange(const std::string& s, size_t b, size_t e) {
+  if (b >= e) return 0.f;
+  double v;
+  if (plainDecimal(s.data() + b, s.data() + e, v)) return static_cast<float>(v);
+  return static_cast<float>(std::atof(s.substr(b, e - b).c_str()));
+}
+
+}  // namespace
+
+float strToFloat(const std::string& s) { return floatOfRange(s, 0, s.size()); }
+
+namespace {
+
+bool mayHavePrefix(const std::string& s) {
+  if (s.empty()) return false;
+  char c = s[0];
+  return c == 'f' || c == 'r' || c == 't' || c == 'h' || c == 'l';
+}
+}  // namespace
 
 Point strToPoint(const std::string& s) {
-  for (const auto& rule : kPrefixes) {
+  if (mayHavePrefix(s)) for (const auto& rule : kPrefixes) {
     if (!startsWith(s, rule.prefix)) continue;
     Point p = strToPoint(s.substr(std::strlen(rule.prefix)));
     Size d = designResolutionForValues();
@@ -84,7 +143,7 @@ Point strToPoint(const std::string& s) {
   }
   size_t k = s.find('x');
   if (k == std::string::npos) return {};
-  return {strToFloat(s.substr(0, k)), strToFloat(s.substr(k + 1))};
+  return {floatOfRange(s, 0, k), floatOfRange(s, k + 1, s.size())};
 }
 
 Size strToSize(const std::string& s) {

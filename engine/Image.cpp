@@ -82,6 +82,13 @@ bool Image::decodePNG(const uint8_t* d, size_t n) {
     png_image_free(&img);
     return fail("bad png size");
   }
+  // Each row holds at least a filter byte and one bit per pixel, and deflate expands at most
+  // 1032:1: a file too short for its size is damaged, and decoding it would only allocate.
+  const uint64_t minRaw = static_cast<uint64_t>(img.height) * (1 + img.width / 8);
+  if (minRaw / 1032 > n) {
+    png_image_free(&img);
+    return fail("png data too short for its size");
+  }
   pixels_.resize(PNG_IMAGE_SIZE(img));
   if (!png_image_finish_read(&img, nullptr, pixels_.data(), 0, nullptr)) {
     std::string m = img.message;
@@ -122,6 +129,12 @@ bool Image::decodeJPEG(const uint8_t* d, size_t n) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(d), static_cast<unsigned long>(n));
   jpeg_read_header(&cinfo, TRUE);
+  // Every 8x8 block of a component takes at least one bit: a file too short for the size in
+  // its header is damaged, and decoding it would take long and allocate much.
+  if (static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height / 512 > n + 64) {
+    jpeg_destroy_decompress(&cinfo);
+    return fail("jpeg data too short for its size");
+  }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const unsigned w = cinfo.output_width, h = cinfo.output_height;

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+PlistValue::PlistValue() = default;
+
 namespace {
 PlistValue readValue(const pugi::xml_node& n, int depth) {
   PlistValue v;

@@ -9,6 +9,10 @@ namespace engine {
 
 struct PlistValue {
   enum class Type { NONE, DICT, ARRAY, STRING, INTEGER, REAL, BOOL, DATE, DATA };
+  // Defined where PlistValue is complete: clang cannot build the default constructor of a
+  // vector of pairs holding this type inside its own definition.
+  PlistValue();
+
   Type type = Type::NONE;
   std::string text;  // scalar values as written ("true"/"false" for booleans)
   std::vector<std::pair<std::string, PlistValue>> dict;  // in document order

@@ -90,7 +90,9 @@ bool decodeCcz(const uint8_t* d, size_t n, std::vector<uint8_t>& out, std::strin
     err = "unsupported ccz version";
     return false;
   }
-  if (length == 0 || length > kMaxPayload) {
+  // Deflate expands at most 1032:1; a length the body cannot hold comes from a damaged
+  // header and would only allocate (and clear) memory for nothing.
+  if (length == 0 || length > kMaxPayload || length / 1032 > n - kCczHeader + 64) {
     err = "bad ccz length";
     return false;
   }

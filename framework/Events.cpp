@@ -139,12 +139,12 @@ void EventPlaySound::execute(NodeExt*) {
   }
   if (playPending_) return;
   playPending_ = true;
-  retain();  // a pending play outlives the node that owns this event
+  // A pending play outlives the node that owns this event. The reference lives in the
+  // callback, so it is given back also when the callback is dropped without running.
   engine::Director::getInstance()->getScheduler()->schedule(
-      [this](float) {
-        playPending_ = false;
-        play();
-        release();
+      [self = IntrusivePtr<EventPlaySound>(this)](float) {
+        self->playPending_ = false;
+        self->play();
       },
       this, 0, 0, predelay_, false, key("play"));
 }
@@ -153,12 +153,10 @@ void EventPlaySound::play() {
   playingId_ = AudioEngine::shared().playEffect(sound_, looped_, pan_);
   if (!looped_ || stopPending_) return;
   stopPending_ = true;
-  retain();
   engine::Director::getInstance()->getScheduler()->schedule(
-      [this](float) {
-        stopPending_ = false;
-        stop();
-        release();
+      [self = IntrusivePtr<EventPlaySound>(this)](float) {
+        self->stopPending_ = false;
+        self->stop();
       },
       this, 0, 0, duration_, false, key("stop"));
 }

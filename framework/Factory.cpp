@@ -29,8 +29,16 @@ Factory::Factory() {
   book<EventCreateNode>("createnode");
 }
 
-IntrusivePtr<engine::Ref> Factory::build(const std::string& name) const {
+IntrusivePtr<engine::Ref> Factory::build(std::string_view name) const {
   auto it = objects_.find(name);
   if (it == objects_.end()) return nullptr;
   return it->second->build();
+}
+
+std::string Factory::nameOf(const engine::Ref* obj) const {
+  if (!obj) return {};
+  std::type_index t(typeid(*obj));
+  for (auto& [name, builder] : objects_)
+    if (builder->type() == t) return name;
+  return {};
 }

@@ -4,7 +4,10 @@
 // build<T>() also for an object that is not a T.
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 
 #include "app/Singlton.h"
 #include "engine/Ref.h"
@@ -33,12 +36,15 @@ class Factory : public Singlton<Factory> {
    public:
     ~IObject() override = default;
     virtual IntrusivePtr<engine::Ref> build() = 0;
+    // The type of what build() makes.
+    virtual std::type_index type() const = 0;
   };
 
   // Builds a T that has passed its init() (empty when init fails).
   template <class T>
   class Object : public IObject {
    public:
+    std::type_index type() const override { return typeid(T); }
     IntrusivePtr<engine::Ref> build() override {
       if constexpr (factory_detail::HasCreate<T>::value) {
         return factory_detail::toHandle<T>(T::create());
@@ -54,6 +60,7 @@ class Factory : public Singlton<Factory> {
   template <class T>
   class ObjectPointer : public IObject {
    public:
+    std::type_index type() const override { return typeid(T); }
     IntrusivePtr<engine::Ref> build() override { return factory_detail::toHandle<T>(T::create(nullptr)); }
   };
 
@@ -64,16 +71,18 @@ class Factory : public Singlton<Factory> {
   template <class T>
   void book_pointer(const std::string& name) { objects_[name] = make_intrusive<ObjectPointer<T>>(); }
 
-  IntrusivePtr<engine::Ref> build(const std::string& name) const;
+  IntrusivePtr<engine::Ref> build(std::string_view name) const;
 
   template <class T>
-  IntrusivePtr<T> build(const std::string& name) const {
+  IntrusivePtr<T> build(std::string_view name) const {
     IntrusivePtr<engine::Ref> obj = build(name);
     return IntrusivePtr<T>(dynamic_cast<T*>(obj.ptr()));  // a wrong type is released with obj
   }
 
-  bool isBooked(const std::string& name) const { return objects_.count(name) != 0; }
+  bool isBooked(std::string_view name) const { return objects_.find(name) != objects_.end(); }
+  // The first booked name (in name order) that builds exactly the type of obj; "" when none.
+  std::string nameOf(const engine::Ref* obj) const;
 
  private:
-  std::map<std::string, IntrusivePtr<IObject>> objects_;
+  std::map<std::string, IntrusivePtr<IObject>, std::less<>> objects_;
 };

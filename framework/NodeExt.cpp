@@ -54,12 +54,30 @@ engine::Node* NodeExt::getChildByPath(const std::list<int>& tags) {
   return node ? getNodeByTagsPath(node, tags) : nullptr;
 }
 
+namespace {
+// Lists run lists ("runevent"). A list that runs itself, directly or through others, would
+// never return, and lists that each run another several times multiply. Nesting and the
+// number of lists one outermost run starts are limited; past either a list is not run and
+// the data is reported once. Main thread only, like every loader table.
+constexpr int kMaxEventNesting = 32;
+constexpr int kMaxEventRunsPerCall = 4096;
+int g_eventNesting = 0;
+int g_eventRuns = 0;
+}  // namespace
+
 bool NodeExt::runEvent(const std::string& name) {
   auto it = events_.find(name);
   if (it == events_.end()) return false;
+  if (g_eventNesting == 0) g_eventRuns = 0;
+  if (g_eventNesting >= kMaxEventNesting || ++g_eventRuns > kMaxEventRunsPerCall) {
+    log_once("event list [%s] not run: event lists run each other too deeply or too often", name.c_str());
+    return false;
+  }
   // The list may be replaced or destroyed by its own events: run a copy.
   EventsList list = it->second;
+  ++g_eventNesting;
   list.execute(this);
+  --g_eventNesting;
   return true;
 }
 

@@ -2,6 +2,8 @@
 #include "framework/xmlLoader.h"
 
 #include <functional>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +21,72 @@ namespace {
 
 // ---- property names ------------------------------------------------------------------
 
-std::unordered_map<std::string, int>& propertyNames() {
-  static std::unordered_map<std::string, int> names = {
+// Property names to ids: an open-addressing table hashed while the name is scanned, since
+// every attribute of every layout passes through here.
+class NameTable {
+ public:
+  NameTable(std::initializer_list<std::pair<const char*, int>> names) {
+    slots_.resize(512);
+    for (auto& [n, id] : names) insert(n, id);
+  }
+  // The id of name, or -1 when absent.
+  int find(const char* name) const {
+    size_t len;
+    uint32_t h = hash(name, len);
+    for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (!s.used) return -1;
+      if (s.hash == h && s.name.size() == len && std::memcmp(s.name.data(), name, len) == 0) return s.id;
+    }
+  }
+  // Adds name unless present (an existing name keeps its id).
+  void insert(const std::string& name, int id) {
+    if (find(name.c_str()) != -1) return;
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    place(name, id);
+  }
+
+ private:
+  struct Slot {
+    std::string name;
+    uint32_t hash = 0;
+    int id = 0;
+    bool used = false;
+  };
+  // Length, first, second and last character: cheap, and distinct enough for property names.
+  static uint32_t hash(const char* s, size_t& len) {
+    const char* p = s;
+    while (*p) ++p;
+    len = static_cast<size_t>(p - s);
+    if (len == 0) return 0;
+    uint32_t h = static_cast<uint32_t>(len) * 2654435761u;
+    h ^= static_cast<unsigned char>(s[0]) * 40503u;
+    h ^= static_cast<unsigned char>(s[len - 1]) * 9973u;
+    if (len > 1) h ^= static_cast<unsigned char>(s[1]) * 131u;
+    return h ^ (h >> 9);
+  }
+  void place(const std::string& name, int id) {
+    size_t len;
+    uint32_t h = hash(name.c_str(), len);
+    size_t i = h & (slots_.size() - 1);
+    while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = Slot{name, h, id, true};
+    ++count_;
+  }
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.size() * 2);
+    count_ = 0;
+    for (auto& s : old)
+      if (s.used) place(s.name, s.id);
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+NameTable& propertyNames() {
+  static NameTable names = {
       {"type", xmlLoader::kType},
       {"pos", xmlLoader::kPos},
       {"x", xmlLoader::kX},
@@ -122,15 +188,17 @@ IntrusivePtr<Node> buildNode(const pugi::xml_node& element) {
 
 void loader_detail::apply(Node* node, const pugi::xml_node& element, bool skipTemplate) {
   if (!node || !element) return;
-  if (!skipTemplate) {
-    std::string templ = element.attribute("template").as_string();
-    if (!templ.empty()) xmlLoader::load(node, templ);
-  }
+  applyWithTemplate(node, element, skipTemplate ? "" : element.attribute("template").as_string());
+}
+
+void loader_detail::applyWithTemplate(Node* node, const pugi::xml_node& element, const char* templ) {
+  if (!node || !element) return;
+  if (*templ) xmlLoader::load(node, std::string(templ));
   NodeExt* ext = dynamic_cast<NodeExt*>(node);
   if (ext) xmlLoader::bookDirectory(ext);
 
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-    xmlLoader::setProperty(node, a.name(), a.value());
+    loader_detail::setPropertyOfLoadingNode(node, ext, a.name(), a.value());
 
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
@@ -154,14 +222,91 @@ void loader_detail::apply(Node* node, const pugi::xml_node& element, bool skipTe
   if (ext) xmlLoader::unbookDirectory(ext);
 }
 
-void loader_detail::loadChildSection(Node* parent, const pugi::xml_node& section, const std::function<void(Node*)>& add) {
+namespace {
+
+// Children of a section's parent by name, so that finding a reused child does not scan the
+// children once per element. Rebuilt whenever the parent's children changed behind it.
+class ChildIndex {
+ public:
+  explicit ChildIndex(Node* parent) : parent_(parent) {}
+  Node* find(const std::string& name) {
+    if (!built_ || parent_->getChildrenCount() != count_) rebuild();
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+  }
+  void added(Node* child) {
+    if (!built_) return;
+    byName_.emplace(child->getName(), child);
+    ++count_;
+  }
+
+ private:
+  void rebuild() {
+    byName_.clear();
+    for (Node* c : parent_->getChildren()) byName_.emplace(c->getName(), c);
+    count_ = parent_->getChildrenCount();
+    built_ = true;
+  }
+  Node* parent_;
+  std::unordered_map<std::string, Node*> byName_;
+  size_t count_ = 0;
+  bool built_ = false;
+};
+
+// The four attributes that decide how an element's node is found or built, in one pass.
+struct Steering {
+  const char* type = "";
+  const char* name = "";
+  const char* path = "";
+  const char* templ = "";
+  explicit Steering(const pugi::xml_node& element) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+      const char* n = a.name();
+      switch (n[0]) {
+        case 't':
+          if (std::strcmp(n, "type") == 0) type = a.value();
+          else if (std::strcmp(n, "template") == 0) templ = a.value();
+          break;
+        case 'n':
+          if (std::strcmp(n, "name") == 0) name = a.value();
+          break;
+        case 'p':
+          if (std::strcmp(n, "path") == 0) path = a.value();
+          break;
+        default:
+          break;
+      }
+    }
+  }
+};
+
+IntrusivePtr<Node> findOrBuild(Node* parent, const Steering& st, const std::string& templ, ChildIndex* index) {
+  if (!templ.empty()) return xmlLoader::load_node(templ, xmlLoader::macros::none);
+  if (*st.path) return IntrusivePtr<Node>(getNodeByPath(parent, st.path));
+  if (*st.name && parent) {
+    std::string name = st.name;
+    Node* existing = index ? index->find(name) : parent->getChildByName(name);
+    if (existing) return IntrusivePtr<Node>(existing);
+  }
+  return Factory::shared().build<Node>(st.type);
+}
+
+}  // namespace
+
+void loader_detail::loadChildSection(Node* parent, const pugi::xml_node& section,
+                                     const std::function<void(Node*)>& add) {
+  ChildIndex index(parent);
   for (pugi::xml_node element = section.child("node"); element; element = element.next_sibling("node")) {
-    std::string templ = xmlLoader::macros::parse(element.attribute("template").as_string());
-    IntrusivePtr<Node> child = xmlLoader::getorbuild_node(parent, element);
+    Steering st(element);
+    std::string templ = *st.templ ? xmlLoader::macros::parse(st.templ) : std::string();
+    IntrusivePtr<Node> child = findOrBuild(parent, st, templ, &index);
     if (!child) continue;
     // A child built from its template already has the template's root applied.
-    apply(child, element, !templ.empty());
-    if (!child->getParent()) add(child.ptr());
+    applyWithTemplate(child, element, templ.empty() ? st.templ : "");
+    if (!child->getParent()) {
+      add(child.ptr());
+      if (child->getParent() == parent) index.added(child.ptr());
+    }
   }
 }
 
@@ -191,15 +336,8 @@ IntrusivePtr<Node> xmlLoader::load_node(const pugi::xml_node& element) {
 }
 
 IntrusivePtr<Node> xmlLoader::getorbuild_node(Node* parent, const pugi::xml_node& element) {
-  std::string templ = macros::parse(element.attribute("template").as_string());
-  if (!templ.empty()) return load_node(templ, macros::none);
-  std::string path = element.attribute("path").as_string();
-  if (!path.empty()) return IntrusivePtr<Node>(getNodeByPath(parent, path));
-  std::string name = element.attribute("name").as_string();
-  if (!name.empty() && parent) {
-    if (Node* existing = parent->getChildByName(name)) return IntrusivePtr<Node>(existing);
-  }
-  return Factory::shared().build<Node>(element.attribute("type").as_string());
+  Steering st(element);
+  return findOrBuild(parent, st, macros::parse(st.templ), nullptr);
 }
 
 void xmlLoader::load_children(Node* parent, const pugi::xml_node& section) {
@@ -209,35 +347,61 @@ void xmlLoader::load_children(Node* parent, const pugi::xml_node& section) {
 
 // ---- properties ----------------------------------------------------------------------
 
-void xmlLoader::bookProperty(const std::string& name, int id) { propertyNames().emplace(name, id); }
+void xmlLoader::bookProperty(const std::string& name, int id) { propertyNames().insert(name, id); }
 
-int xmlLoader::strToPropertyType(const std::string& name) {
+namespace {
+
+// Unknown names are remembered with id 0.
+int propertyId(const char* name) {
   auto& names = propertyNames();
-  auto it = names.find(name);
-  if (it != names.end()) return it->second;
-  names.emplace(name, kUnknown);
-  return kUnknown;
+  int id = names.find(name);
+  if (id != -1) return id;
+  names.insert(name, xmlLoader::kUnknown);
+  return xmlLoader::kUnknown;
 }
 
-bool xmlLoader::setProperty(Node* node, const std::string& name, const std::string& value) {
-  if (!node || name == "template") return false;
-  int id = strToPropertyType(name);
-  if (setProperty(node, id, value)) return true;
-  if (auto* ext = dynamic_cast<NodeExt*>(node)) return ext->setProperty(name, macros::parse(value));
-  return false;
-}
-
-bool xmlLoader::setProperty(Node* node, int id, const std::string& rawValue) {
-  if (!node) return false;
-  std::string value = macros::parse(rawValue);
-  if (auto* ext = dynamic_cast<NodeExt*>(node)) {
-    if (ext->setProperty(id, value)) return true;
-  }
+// ext is the node's extension (or null), found once by the caller.
+bool setById(Node* node, NodeExt* ext, int id, const std::string& value) {
+  if (ext && ext->setProperty(id, value)) return true;
   bool known = true;
   bool handled = loader_detail::applyProperty(node, id, value, known);
   if (!known) log_once("property with name[%d] not dispathed node by name[%s]", id, node->getName().c_str());
   return handled;
 }
+
+bool setByName(Node* node, NodeExt* ext, const char* name, const char* rawValue) {
+  if (name[0] == 't' && std::strcmp(name, "template") == 0) return false;
+  int id = propertyId(name);
+  bool marked = false;
+  for (const char* p = rawValue; *p; ++p)
+    if (p[0] == '#' && p[1] == '#') {
+      marked = true;
+      break;
+    }
+  std::string value = marked ? xmlLoader::macros::parse(rawValue) : std::string(rawValue);
+  if (setById(node, ext, id, value)) return true;
+  return ext && ext->setProperty(std::string(name), value);
+}
+
+}  // namespace
+
+int xmlLoader::strToPropertyType(const std::string& name) { return propertyId(name.c_str()); }
+
+bool xmlLoader::setProperty(Node* node, const std::string& name, const std::string& value) {
+  if (!node) return false;
+  return setByName(node, dynamic_cast<NodeExt*>(node), name.c_str(), value.c_str());
+}
+
+bool xmlLoader::setProperty(Node* node, int id, const std::string& rawValue) {
+  if (!node) return false;
+  return setById(node, dynamic_cast<NodeExt*>(node), id, macros::parse(rawValue));
+}
+
+namespace loader_detail {
+bool setPropertyOfLoadingNode(Node* node, NodeExt* ext, const char* name, const char* value) {
+  return setByName(node, ext, name, value);
+}
+}  // namespace loader_detail
 
 // ---- callback directory stack --------------------------------------------------------
 

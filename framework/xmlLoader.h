@@ -34,6 +34,8 @@ class xmlLoader {
     static void erase(const std::string& name);
     static void clear();
     static std::string parse(const std::string& text);
+    static std::string parse(std::string&& text);
+    static std::string parse(const char* text);
     // Expansion stops past this nesting depth (a macro that refers to itself, directly or
     // through others) and past kMaxExpansions replacements in one parse; the unexpanded
     // marker text is left in place and the text is reported once through log_once.

@@ -1,5 +1,7 @@
 // The action text grammar of data files: Name[param,param,...], parameters being numbers,
 // ranges "lo..hi" (a random value each time the action is built) or nested actions.
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <unordered_map>
@@ -42,7 +44,12 @@ bool readFloat(const std::string& s, float& out) {
 bool readInt(const std::string& s, int& out) {
   float f;
   if (!readFloat(s, f)) return false;
-  out = static_cast<int>(f);  // truncated toward zero
+  // Truncated toward zero; beyond the int range the nearest int, not-a-number 0 (a float
+  // outside the range has no int value at all).
+  if (std::isnan(f)) out = 0;
+  else if (f >= 2147483648.f) out = INT_MAX;
+  else if (f < -2147483648.f) out = INT_MIN;
+  else out = static_cast<int>(f);
   return true;
 }
 

@@ -7,9 +7,9 @@ namespace engine {
 bool xmlLoader::loadDocument(pugi::xml_document& doc, const std::string& path) {
   doc.reset();
   if (path.empty()) return false;
-  std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path);
-  if (data.empty()) return false;
-  pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size());
+  std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  if (full.empty()) return false;
+  pugi::xml_parse_result r = doc.load_file(full.c_str());
   if (!r) {
     doc.reset();
     return false;

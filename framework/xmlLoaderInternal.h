@@ -19,11 +19,15 @@ namespace engine::loader_detail {
 // Applies a layout element to a node; skipTemplate when the node was already built from the
 // element's template (so that the template's root is applied once, not twice).
 void apply(engine::Node* node, const pugi::xml_node& element, bool skipTemplate);
+// The same with the element's "template" attribute (as written) already read; "" applies none.
+void applyWithTemplate(engine::Node* node, const pugi::xml_node& element, const char* templ);
 // Builds (or finds) the node of every "node" element of a section, applies the element and
 // hands nodes that have no parent yet to add.
 void loadChildSection(engine::Node* parent, const pugi::xml_node& section,
                       const std::function<void(engine::Node*)>& add);
 ScrollMenu* asScrollMenu(engine::Node* node);
+// setProperty by name for a node whose extension (or null) is already known.
+bool setPropertyOfLoadingNode(engine::Node* node, NodeExt* ext, const char* name, const char* value);
 // The callback the loading layouts answer for a description, newest first.
 MenuCallback callbackByDescription(const std::string& description);
 

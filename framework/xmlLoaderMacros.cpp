@@ -62,6 +62,13 @@ bool xmlLoader::macros::isExist(const std::string& name) { return table().count(
 void xmlLoader::macros::erase(const std::string& name) { table().erase(name); }
 void xmlLoader::macros::clear() { table().clear(); }
 
+std::string xmlLoader::macros::parse(std::string&& text) {
+  if (text.find("##") == std::string::npos) return std::move(text);
+  return parse(static_cast<const std::string&>(text));
+}
+
+std::string xmlLoader::macros::parse(const char* text) { return parse(std::string(text ? text : "")); }
+
 std::string xmlLoader::macros::parse(const std::string& text) {
   if (text.find("##") == std::string::npos) return text;
   ExpandContext ctx;

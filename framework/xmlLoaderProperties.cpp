@@ -45,12 +45,10 @@ bool applyNodeProperty(Node* node, int id, const std::string& value, bool& known
 
 bool applyProperty(Node* node, int id, const std::string& value, bool& known) {
   known = true;
-  if (applyWidgetProperty(node, id, value, known)) return true;
-  if (!known) {
-    known = true;
-    return applyNodeProperty(node, id, value, known);
-  }
-  return false;
+  bool handled = applyNodeProperty(node, id, value, known);
+  if (known) return handled;
+  known = true;
+  return applyWidgetProperty(node, id, value, known);
 }
 
 }  // namespace engine::loader_detail

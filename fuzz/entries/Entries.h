@@ -1,6 +1,12 @@
 #pragma once
 // Every fuzz entry by name; the name is also the target (fuzz/fuzz_<name>.cpp), the seed
 // corpus (fuzz/corpus/<name>/) and the regression folder (fuzz/regressions/<name>/).
+#include "fuzz/entries/ActionEntry.h"
+#include "fuzz/entries/AtlasEntry.h"
+#include "fuzz/entries/EventEntry.h"
+#include "fuzz/entries/ImageEntry.h"
+#include "fuzz/entries/LanguageEntry.h"
+#include "fuzz/entries/LayoutEntry.h"
 #include "fuzz/entries/MacrosEntry.h"
 #include "fuzz/entries/ParamsEntry.h"
 #include "fuzz/entries/SavedDataEntry.h"
@@ -18,6 +24,12 @@ inline constexpr Named kEntries[] = {
     {"params", params},
     {"macros", macros},
     {"saveddata", saveddata},
+    {"action", action},
+    {"layout", layout},
+    {"event", event},
+    {"language", language},
+    {"image", image},
+    {"atlas", atlas},
 };
 
 }  // namespace fuzzentry

@@ -169,3 +169,19 @@ TEST(ValueConvert, LogOnceWritesEachTextOnce) {
 }
 
 }  // namespace
+
+namespace {
+// The fast number reading must give exactly what atof gives.
+TEST(ValueConvert, FloatsReadLikeAtof) {
+  std::srand(7);
+  const char* fixed[] = {"0", "-0", "1.5", "-12.25", "0.1", "3.14159265358979", ".5", "5.", "1e3", " 2", "+4",
+                         "0x10", "12abc", "-", ".", "999999999999999.9", "1234567890123456789", "inf"};
+  for (const char* t : fixed) EXPECT_EQ(strToFloat(t), static_cast<float>(std::atof(t))) << t;
+  for (int i = 0; i < 2000; ++i) {
+    std::string t = std::to_string(std::rand() % 100000 - 50000) + "." + std::to_string(std::rand() % 1000000);
+    EXPECT_EQ(strToFloat(t), static_cast<float>(std::atof(t.c_str()))) << t;
+  }
+  for (const char* t : {"12", "-7", "+3", " 4", "5x", "", "99999999999"})
+    EXPECT_EQ(strToInt(t), *t ? std::atoi(t) : 0) << t;
+}
+}  // namespace

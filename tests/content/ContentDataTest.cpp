@@ -141,6 +141,52 @@ TEST(ContentData, ConfigurationGivesEveryKeyTheGameReads) {
   EXPECT_TRUE(doc.first_child().child("platforms").child("android")) << "no platforms/android section";
 }
 
+std::set<std::string> framesOf(const fs::path& plist) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_file(plist.c_str())) << plist;
+  std::set<std::string> names;
+  for (auto k = doc.child("plist").child("dict").child("key"); k; k = k.next_sibling("key"))
+    if (std::string(k.text().get()) == "frames")
+      for (auto f = k.next_sibling("dict").child("key"); f; f = f.next_sibling("key")) names.insert(f.text().get());
+  return names;
+}
+
+TEST(ContentData, EveryPictureTheLayoutsNameIsBuilt) {
+  const fs::path game = kData / "kelvaropro";
+  // Sheets by the prefix layouts use: the atlas file, or the alias the title loads it under.
+  std::map<std::string, std::set<std::string>> sheets;
+  sheets["images/logo.plist"] = framesOf(game / "images/logo.plist");
+  pugi::xml_document title;
+  ASSERT_TRUE(title.load_file((kContent / "kelvaropro/ini/maings/mainlayer.xml").c_str()));
+  for (auto a : title.first_child().child("resources").child("atlases").children()) {
+    sheets[a.attribute("name").value()] = framesOf(game / a.attribute("path").value());
+    EXPECT_TRUE(fs::exists(game / fs::path(a.attribute("path").value()).replace_extension(".pvr.ccz")));
+  }
+  for (auto t : title.first_child().child("resources").child("textures").children())
+    EXPECT_TRUE(fs::exists(game / t.attribute("path").value())) << t.attribute("path").value();
+  ASSERT_GT(sheets["images/logo.plist"].size(), 10u);
+  // The German title sheet has the same frames (only pictures differ).
+  EXPECT_EQ(framesOf(game / "de/images/logo.plist"), sheets["images/logo.plist"]);
+
+  for (const auto& file : layouts()) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    for (const char* attr : {"image", "imageN", "imageS", "imageD"}) {
+      for (auto x : doc.select_nodes((std::string("//@") + attr).c_str())) {
+        const std::string v = x.attribute().value();
+        const auto sep = v.find("::");
+        if (sep == std::string::npos) {
+          EXPECT_TRUE(fs::exists(game / v)) << file.filename() << ": picture " << v << " was not built";
+          continue;
+        }
+        const std::string sheet = v.substr(0, sep), frame = v.substr(sep + 2);
+        ASSERT_TRUE(sheets.count(sheet)) << file.filename() << ": no sheet " << sheet;
+        EXPECT_TRUE(sheets[sheet].count(frame)) << file.filename() << ": " << sheet << " has no frame " << frame;
+      }
+    }
+  }
+}
+
 TEST(ContentData, BuiltDataHoldsEverySoundAndFont) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((kContent / "kelvaropro/ini/sounds.xml").c_str()));

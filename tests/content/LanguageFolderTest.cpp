@@ -28,7 +28,9 @@ TEST(ContentLanguages, EachLanguageReadsItsPackAndItsFolders) {
     const char* id;
     const char* play;
     const char* settings;
-  } cases[] = {{"en", "Play", "Settings"}, {"de", "Spielen", "Einstellungen"}};
+    const char* logo;  // where the title sheet (with the tagline) is taken from
+  } cases[] = {{"en", "Play", "Settings", "data/kelvaropro/images/logo.plist"},
+               {"de", "Spielen", "Einstellungen", "data/kelvaropro/de/images/logo.plist"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     lang.set(c.id);
@@ -40,6 +42,9 @@ TEST(ContentLanguages, EachLanguageReadsItsPackAndItsFolders) {
               (std::vector<std::string>{root + "kelvaropro/" + id + "/", root + "kelvaropro/", root + id + "/", root}));
     EXPECT_EQ(lang.string("menu_play"), c.play);
     EXPECT_EQ(lang.string("settings_title"), c.settings);
+    EXPECT_TRUE(endsWith(files->fullPathForFilename("images/logo.plist"), c.logo));
+    EXPECT_TRUE(endsWith(files->fullPathForFilename("images/logo.pvr.ccz"),
+                         std::string(c.logo).replace(std::string(c.logo).size() - 5, 5, "pvr.ccz")));
     // Data of the game folder is found whatever the language.
     EXPECT_TRUE(endsWith(files->fullPathForFilename("ini/maings/mainlayer.xml"), "kelvaropro/ini/maings/mainlayer.xml"));
     EXPECT_TRUE(endsWith(files->fullPathForFilename("lang/lang.xml"), "data/lang/lang.xml"));

@@ -13,6 +13,11 @@
 
 #include "fuzz/entries/Entries.h"
 
+namespace fuzzentry {
+// Test names and failure messages show the entry's name.
+inline void PrintTo(const Named& n, std::ostream* os) { *os << n.name; }
+}  // namespace fuzzentry
+
 namespace fs = std::filesystem;
 
 namespace {

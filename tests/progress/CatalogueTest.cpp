@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "app/Config.h"
+#include "app/GameApp.h"
 #include "framework/Factory.h"
 #include "progress/Achievements.h"
 #include "progress/Award.h"
@@ -299,4 +300,10 @@ TEST_F(CatalogueTest, SavedValuesAtTheIntLimitsDoNotWrap) {
   levels.loadLevels(list.document_element(), [](int, pugi::xml_document&) {});
   levels.onLevelFinishedSurvival(0, 7);
   EXPECT_EQ(score.getMoney(currency::kGold), INT_MAX);
+}
+
+TEST_F(CatalogueTest, StartUpRegistrationBooksTheAwards) {
+  registration();
+  for (const char* name : {"awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"})
+    EXPECT_TRUE(Singlton<Factory>::shared().build<Award>(name)) << name;
 }
