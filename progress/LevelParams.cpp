@@ -26,7 +26,6 @@ pugi::xml_node firstElement(const pugi::xml_node& node) {
   return {};
 }
 
-
 }  // namespace
 
 void LevelParams::onCreate() {
@@ -184,6 +183,6 @@ void LevelParams::onLevelFinished(int index, int stars, int gameMode) {
 }
 
 void LevelParams::onLevelFinishedSurvival(int index, int waves) {
-  Singlton<ScoreCounter>::shared().addMoney(currency::kGold,
-                                           saturated(static_cast<long long>(getAwardGold(index, 1, false)) * waves), true);
+  Singlton<ScoreCounter>::shared().addMoney(
+      currency::kGold, saturated(static_cast<long long>(getAwardGold(index, 1, false)) * waves), true);
 }

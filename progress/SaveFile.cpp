@@ -16,9 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace {
-
 
 std::function<void(SaveFile::Step)>& stepHook() {
   static std::function<void(SaveFile::Step)> hook;
@@ -158,7 +156,8 @@ std::string SaveFile::keepAside(const std::string& path) const {
   std::string target = base;
   for (int n = 2; exists(target); ++n) target = base + "-" + std::to_string(n);
   if (::rename(path.c_str(), target.c_str()) != 0) {
-    progress_engine::log("[SavedData] could not keep %s aside as %s: %s", path.c_str(), target.c_str(), std::strerror(errno));
+    progress_engine::log("[SavedData] could not keep %s aside as %s: %s", path.c_str(), target.c_str(),
+                         std::strerror(errno));
     return {};
   }
   return target;
@@ -171,7 +170,7 @@ SaveFile::LoadResult SaveFile::load(pugi::xml_document& doc) {
   if (p.file.exists && !p.file.parses) {
     std::string kept = keepAside(path_);
     progress_engine::log("[SavedData] %s does not parse (%s); kept as %s", path_.c_str(), p.file.error.c_str(),
-                kept.empty() ? "(in place)" : kept.c_str());
+                         kept.empty() ? "(in place)" : kept.c_str());
     if (!kept.empty()) res.keptAside.push_back(kept);
   }
   if (p.source == Source::backup && p.file.exists == false)
@@ -180,7 +179,7 @@ SaveFile::LoadResult SaveFile::load(pugi::xml_document& doc) {
     // A bad backup would otherwise stay until the next rotation; keep it out of the way too.
     std::string kept = keepAside(backupPath());
     progress_engine::log("[SavedData] backup %s does not parse (%s); kept as %s", backupPath().c_str(),
-                p.backup.error.c_str(), kept.empty() ? "(in place)" : kept.c_str());
+                         p.backup.error.c_str(), kept.empty() ? "(in place)" : kept.c_str());
     if (!kept.empty()) res.keptAside.push_back(kept);
   }
 
@@ -196,7 +195,7 @@ SaveFile::LoadResult SaveFile::load(pugi::xml_document& doc) {
     }
   } else if (p.file.exists || p.backup.exists) {
     progress_engine::log("[SavedData] no good copy of %s (backup %s); starting with defaults", path_.c_str(),
-            p.backup.exists ? "does not parse" : "missing");
+                         p.backup.exists ? "does not parse" : "missing");
   }
   return res;
 }
@@ -218,7 +217,7 @@ bool SaveFile::save(const std::string& text) {
     std::string error;
     if (!parseSavedDocument(text, check, &error, true)) {
       progress_engine::log("[SavedData] refusing to write %s: the document does not read back (%s)", path_.c_str(),
-                  error.c_str());
+                           error.c_str());
       return false;
     }
   }
@@ -244,12 +243,14 @@ bool SaveFile::save(const std::string& text) {
       std::string old;
       staged = readWholeFile(path_, old) && writeSynced(bakNew, old);
     }
-    if (staged) ::rename(bakNew.c_str(), bak.c_str());
-    else ::unlink(bakNew.c_str());
+    if (staged)
+      ::rename(bakNew.c_str(), bak.c_str());
+    else
+      ::unlink(bakNew.c_str());
   } else if (current.exists) {
     std::string kept = keepAside(path_);
-    progress_engine::log("[SavedData] %s does not parse (%s); kept as %s before saving", path_.c_str(), current.error.c_str(),
-                kept.c_str());
+    progress_engine::log("[SavedData] %s does not parse (%s); kept as %s before saving", path_.c_str(),
+                         current.error.c_str(), kept.c_str());
   }
   step(Step::backupRotated);
 

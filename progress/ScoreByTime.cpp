@@ -87,7 +87,8 @@ void ScoreByTime::changeTime(int value) {
   }
   // Wide arithmetic: the timer and the fuel balance may come from any saved document.
   const long long step = delay_ != 0 ? delay_ : 1;
-  const long long n = (-static_cast<long long>(value)) / step + 1;  // one for reaching zero, one per full delay overshot
+  const long long n =
+      (-static_cast<long long>(value)) / step + 1;  // one for reaching zero, one per full delay overshot
   const long long refill = n * delay_;
   if (refill >= 1) score.change(currency::kFuelTimer, static_cast<int>(std::min<long long>(refill, INT_MAX)), true);
   const long long fuel = score.getMoney(currency::kFuel);

@@ -11,7 +11,6 @@ int ScoreCounter::getMoney(int kind) const {
   return it == balances_.end() ? 0 : it->second;
 }
 
-
 void ScoreCounter::setMoney(int kind, int value, bool save) {
   change(kind, saturated(static_cast<long long>(value) - getMoney(kind)), save);
 }

@@ -11,9 +11,9 @@
 
 // Currency kinds; the numbers are part of the saved data and of every data file.
 namespace currency {
-constexpr int kGears = 0;      // in-level money
+constexpr int kGears = 0;  // in-level money
 constexpr int kGold = 1;
-constexpr int kLives = 2;      // in-level
+constexpr int kLives = 2;  // in-level
 constexpr int kFuel = 3;
 constexpr int kFuelTimer = 4;  // seconds to the next unit of fuel
 constexpr int kStars = 5;

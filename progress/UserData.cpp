@@ -135,9 +135,7 @@ int UserData::level_incrementPassed() {
 
 void UserData::level_setCountPassed(int count) { write<int>("level_passed", count); }
 
-int UserData::level_getScoresByIndex(int index) const {
-  return get<int>("level_" + toStr<int>(index) + "scores_", 0);
-}
+int UserData::level_getScoresByIndex(int index) const { return get<int>("level_" + toStr<int>(index) + "scores_", 0); }
 
 void UserData::level_setScoresByIndex(int index, int scores) {
   if (scores >= level_getScoresByIndex(index)) write<int>("level_" + toStr<int>(index) + "scores_", scores);
@@ -157,7 +155,9 @@ float UserData::tower_radius(const std::string& name) const { return get<float>(
 float UserData::tower_rateshoot(const std::string& name) const { return get<float>("tower_upgrade_spd" + name, 1.f); }
 void UserData::tower_damage(const std::string& name, float value) { write<float>("tower_upgrade_dmg" + name, value); }
 void UserData::tower_radius(const std::string& name, float value) { write<float>("tower_upgrade_rng" + name, value); }
-void UserData::tower_rateshoot(const std::string& name, float value) { write<float>("tower_upgrade_spd" + name, value); }
+void UserData::tower_rateshoot(const std::string& name, float value) {
+  write<float>("tower_upgrade_spd" + name, value);
+}
 
 // Bonus items ------------------------------------------------------------------
 

@@ -61,8 +61,8 @@ int run(const tool::Args& args) {
   if (sub == "check") {
     SaveFile::Plan p = file.plan();
     nlohmann::ordered_json j = {{"file", stateJson(file.path(), p.file)},
-                        {"backup", stateJson(file.backupPath(), p.backup)},
-                        {"startup_loads", SaveFile::sourceName(p.source)}};
+                                {"backup", stateJson(file.backupPath(), p.backup)},
+                                {"startup_loads", SaveFile::sourceName(p.source)}};
     std::cout << j.dump(2) << "\n";
     return (p.file.exists && !p.file.parses) || (p.backup.exists && !p.backup.parses) ? 1 : 0;
   }

@@ -114,8 +114,8 @@ void mlTowersInfo::readStatistics(const std::string& name, towerInfo& info) {
     const float radius = unit.attribute("radius").as_float(0.f);
     pugi::xml_node pos = effects.child("positive");
     auto f = [&](const char* a) { return pos.attribute(a).as_float(0.f); };
-    const float damage = f("damage") + f("fireRate") * f("fireTime") + f("iceRate") * f("iceTime") +
-                         f("electroRate") * f("electroTime");
+    const float damage =
+        f("damage") + f("fireRate") * f("fireTime") + f("iceRate") * f("iceTime") + f("electroRate") * f("electroTime");
     // Charges per second; a level without any firing cadence (or without a file) counts 0.
     const float cycle = charge + delay * volume;
     const float speed = cycle > 0.f ? 1.f / cycle : 0.f;

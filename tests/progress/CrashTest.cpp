@@ -96,7 +96,8 @@ TEST(SavedDataCrash, KilledAtRandomMomentsNeverLosesASave) {
     text += "</root>";
     for (int i = 0; i < 10; ++i) probe.save(text);
   }
-  const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 10;
+  const auto saveUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 10;
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
   std::uniform_int_distribution<long> delay(0, std::max<long>(50, 4 * saveUs));
@@ -161,11 +162,13 @@ TEST(SavedDataCrash, KilledAtRandomMomentsNeverLosesASave) {
     (loaded == lastAck ? before : after)++;
     state = loaded;
   }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  std::printf("crash test: %d kills in %lld ms (one save ~%lld us, kill delay 0..%ld us, seed %u); saves returned %d; "
-              "the file held the last returned save %d times and the save in flight %d times; final state %d\n",
-              kKills, static_cast<long long>(ms), static_cast<long long>(saveUs), delay.max(), seed, acked, before,
-              after, state);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "crash test: %d kills in %lld ms (one save ~%lld us, kill delay 0..%ld us, seed %u); saves returned %d; "
+      "the file held the last returned save %d times and the save in flight %d times; final state %d\n",
+      kKills, static_cast<long long>(ms), static_cast<long long>(saveUs), delay.max(), seed, acked, before, after,
+      state);
   for (int p = 0; p < 5; ++p) std::printf("  killed %s: %d\n", kPhase[p], landed[p]);
   RecordProperty("kills", kKills);
   RecordProperty("milliseconds", static_cast<int>(ms));

@@ -141,7 +141,10 @@ TEST(SaveFile, KeptFilesNeverOverwriteEachOther) {
 }
 
 TEST(SaveFile, XmlNames) {
-  for (const char* ok : {"level_passed", "level_3complite_", "tower_upgrade_levelarcher", "hero_points" "hero1" "0",
+  for (const char* ok : {"level_passed", "level_3complite_", "tower_upgrade_levelarcher",
+                         "hero_points"
+                         "hero1"
+                         "0",
                          "a-b.c", "_x", "ns:key", "\xc3\xa9t\xc3\xa9"})
     EXPECT_TRUE(isXmlName(ok)) << ok;
   for (const char* bad : {"", "3stars", "-x", ".x", "a b", "a/b", "a=b", "a\"", "<a", "a>", "a&b", "tab\t"})

@@ -30,8 +30,7 @@ ToolRun tool(const std::string& args) {
 }  // namespace
 
 TEST(SaveTool, EditsAndChecksTheFileWithTheStoresRules) {
-  ASSERT_TRUE(std::filesystem::exists(std::string(KELVARO_BINARY_DIR) + "/kelvaro-tool"))
-      << "build kelvaro-tool first";
+  ASSERT_TRUE(std::filesystem::exists(std::string(KELVARO_BINARY_DIR) + "/kelvaro-tool")) << "build kelvaro-tool first";
   TestDir dir;
   const std::string at = " --save-dir '" + dir.path + "'";
   EXPECT_EQ(tool("set level_passed 3" + at).code, 0);

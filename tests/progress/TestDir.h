@@ -19,9 +19,7 @@ struct TestDir {
   }
   std::string file(const std::string& name) const { return path + "/" + name; }
 
-  static void write(const std::string& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  static void write(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   static std::string read(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream ss;

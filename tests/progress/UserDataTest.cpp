@@ -37,7 +37,8 @@ TEST_F(UserDataTest, ValuesReadBackInTheirTextForms) {
   EXPECT_EQ(ud.get_string("shopgift", "gift_gold"), "gift_gold");  // empty reads as the default
   ud.write<bool>("eula_accept", true);
   EXPECT_EQ(ud.get_string("eula_accept"), "yes");
-  for (auto [text, value] : std::vector<std::pair<const char*, bool>>{{"True", true}, {"Yes", true}, {"1", false}, {"YES", false}}) {
+  for (auto [text, value] :
+       std::vector<std::pair<const char*, bool>>{{"True", true}, {"Yes", true}, {"1", false}, {"YES", false}}) {
     ud.write_string("usetutorial", text);
     EXPECT_EQ(ud.get<bool>("usetutorial", !value), value) << text;
   }
@@ -150,7 +151,8 @@ TEST_F(UserDataTest, ObserversAreCalledInIdOrderAfterEachWrite) {
   std::vector<std::string> calls;
   ud.heroesChanged.add(20, [&] { calls.push_back("b"); });
   ud.heroesChanged.add(10, [&] { calls.push_back("a:" + ud.get_string("hero_current")); });
-  ud.towerUpgraded.add(5, [&](const std::string& name) { calls.push_back(name + "=" + std::to_string(ud.tower_upgradeLevel(name))); });
+  ud.towerUpgraded.add(
+      5, [&](const std::string& name) { calls.push_back(name + "=" + std::to_string(ud.tower_upgradeLevel(name))); });
   ud.hero_writeArray({1, 0});
   ud.tower_upgradeLevel("archer", 3);
   ud.heroesChanged.remove(10);
@@ -245,8 +247,8 @@ TEST_F(UserDataTest, FetchedSavedGameReplacesTheDocumentOnlyWhenItIsGood) {
   ud.save();
   const std::string local = TestDir::read(dir.file("xmlfile_pugi.xml"));
 
-  for (const char* bad : {"", "not xml at all", "<root><level_passed value=\"9\">", "<other><level_passed value=\"9\"/></other>",
-                          "<?xml version=\"1.0\"?>"}) {
+  for (const char* bad : {"", "not xml at all", "<root><level_passed value=\"9\">",
+                          "<other><level_passed value=\"9\"/></other>", "<?xml version=\"1.0\"?>"}) {
     PlayServises::savedGameFetchGameSucceeded(bad);
     progress_test::drainMainThread();
     EXPECT_EQ(ud.level_getCountPassed(), 3) << bad;
@@ -277,9 +279,9 @@ TEST_F(UserDataTest, SaveAndFetchLogTheirSteps) {
   {
     progress_test::LogCatcher log;
     EXPECT_TRUE(UD::replaceWithFetched("<root><level_passed value=\"4\"/></root>"));
-    for (const char* line : {"[PlayService] SavedGame Fetched Successfully", "[PlayService] SavedGame load: begin",
-                             "[PlayService] SavedGame load: end",
-                             "Your saved game has been fetched. Please restart app to apply data."})
+    for (const char* line :
+         {"[PlayService] SavedGame Fetched Successfully", "[PlayService] SavedGame load: begin",
+          "[PlayService] SavedGame load: end", "Your saved game has been fetched. Please restart app to apply data."})
       EXPECT_TRUE(log.has(line)) << line;
   }
   {
