@@ -110,6 +110,12 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float t) {
+  // common case: still inside the running action's slice
+  if (last_ >= 0 && !lastDone_ && t >= segStart_ && (t < segEnd_ || last_ + 1 == static_cast<int>(actions_.size()))) {
+    float lt = (t - segStart_) * segScale_;
+    cur_->update(lt > 1 ? 1 : lt);
+    return;
+  }
   const int n = static_cast<int>(actions_.size());
   int found = n - 1;
   for (int i = 0; i < n; ++i)
@@ -135,6 +141,10 @@ void Sequence::update(float t) {
   last_ = found;
   float start = found == 0 ? 0.0f : ends_[static_cast<size_t>(found - 1)];
   float len = ends_[static_cast<size_t>(found)] - start;
+  cur_ = cur;
+  segStart_ = start;
+  segEnd_ = ends_[static_cast<size_t>(found)];
+  segScale_ = len > 0 ? 1.0f / len : 0.0f;
   float lt = len > 0 ? (t - start) / len : 1.0f;
   lt = std::clamp(lt, 0.0f, 1.0f);
   cur->update(lt);

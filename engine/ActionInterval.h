@@ -35,6 +35,8 @@ class Sequence : public ActionInterval {
   std::vector<float> ends_;  // normalised end time of each action
   int last_ = -1;
   bool lastDone_ = false;
+  FiniteTimeAction* cur_ = nullptr;                  // the running action
+  float segStart_ = 0, segEnd_ = 0, segScale_ = 0;  // its slice of 0..1
 };
 
 class Spawn : public ActionInterval {

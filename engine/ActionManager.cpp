@@ -36,7 +36,10 @@ void ActionManager::removeAt(Element* e, size_t i) {
   if (!a) return;
   e->actions[i] = nullptr;
   dirty_ = true;
-  a->release();
+  if (updating_)
+    pendingRelease_.push_back(a);
+  else
+    a->release();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -48,7 +51,6 @@ void ActionManager::removeAction(Action* action) {
       removeAt(e, i);
       break;
     }
-  if (!updating_) compact();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -59,7 +61,6 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
       removeAt(e, i);
       break;
     }
-  if (!updating_) compact();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
@@ -67,7 +68,6 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
   if (!e) return;
   for (size_t i = 0; i < e->actions.size(); ++i)
     if (e->actions[i] && e->actions[i]->getTag() == tag) removeAt(e, i);
-  if (!updating_) compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -79,7 +79,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   e->dead = true;
   dirty_ = true;
   for (size_t i = 0; i < e->actions.size(); ++i) removeAt(e, i);
-  if (!updating_) compact();
 }
 
 void ActionManager::removeAllActions() {
@@ -150,17 +149,18 @@ void ActionManager::update(float dt) {
     for (size_t i = 0; i < n && !e->dead; ++i) {
       Action* a = e->actions[i];
       if (!a) continue;
-      a->retain();
       a->step(dt);
       if (e->actions[i] == a && a->isDone()) {
         a->stop();
         removeAt(e, i);
       }
-      a->release();
     }
     target->release();
   }
   updating_ = false;
+  std::vector<Action*> done;
+  done.swap(pendingRelease_);
+  for (Action* a : done) a->release();
   compact();
 }
 

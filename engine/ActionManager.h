@@ -1,4 +1,5 @@
 #pragma once
+// Removed actions and emptied nodes are swept out at the end of the next update.
 // Runs every action of every node, in the order the nodes first received an action and,
 // per node, in the order the actions were started. Safe against actions that stop
 // actions, remove nodes or start new actions while they run (new ones run from the next frame).
@@ -37,6 +38,8 @@ class ActionManager {
     bool paused = false;
     bool dead = false;
   };
+  // Actions removed while they may be running are released after the update.
+  std::vector<Action*> pendingRelease_;
   Element* find(const Node* target) const;
   void removeAt(Element* e, size_t index);
   void compact();

@@ -178,17 +178,20 @@ class Node : public Ref {
   static uint64_t nextArrival();
   static uint64_t s_graphVersion;
 
-  std::string name_;
-  int tag_ = kInvalidTag;
+  // the fields every frame touches come first, next to the reference count
   Point position_;
   float scaleX_ = 1, scaleY_ = 1;
   float rotation_ = 0;
+  mutable bool transformDirty_ = true;
+  bool visible_ = true;
+  bool ignoreAnchor_ = false;
+  bool running_ = false;
   float skewX_ = 0, skewY_ = 0;
   Point anchor_;
   Point anchorInPoints_;
   Size contentSize_;
-  bool visible_ = true;
-  bool ignoreAnchor_ = false;
+  std::string name_;
+  int tag_ = kInvalidTag;
   int localZ_ = 0;
   float globalZ_ = 0;
   uint64_t orderOfArrival_ = 0;
@@ -197,9 +200,7 @@ class Node : public Ref {
   bool cascadeColor_ = false, cascadeOpacity_ = false;
   std::vector<Node*> children_;
   Node* parent_ = nullptr;
-  bool running_ = false;
   bool updateScheduled_ = false;
-  mutable bool transformDirty_ = true;
   mutable AffineTransform transform_;
   RefPtr<Ref> userObject_;
   void* userData_ = nullptr;

@@ -500,6 +500,7 @@ class SdlBackend : public Backend {
   }
 
   AudioDevice* getAudioDevice() override { return audio_; }
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
   bool openURL(const std::string& url) override { return spawnDesktopOpener(url); }
   void messageBox(const std::string& message, const std::string& title) override {
     log("%s: %s", title.c_str(), message.c_str());
@@ -524,6 +525,11 @@ class SdlBackend : public Backend {
 };
 
 }  // namespace
+
+SDL_Renderer* sdlRendererOf(Backend* b) {
+  auto* s = dynamic_cast<SdlBackend*>(b);
+  return s ? s->sdlRenderer() : nullptr;
+}
 
 std::unique_ptr<Backend> createSdlBackend(std::string& why) {
   auto b = std::make_unique<SdlBackend>();
