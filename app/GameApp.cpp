@@ -22,6 +22,8 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/UserData.h"
+#include "services/CrashlyticsAgent.h"
+#include "services/NotificationAgent.h"
 #include "services/PlayServises.h"
 #include "services/ServiceLocator.h"
 
@@ -123,13 +125,20 @@ bool GameApp::applicationDidFinishLaunching() {
   Achievements::shared();
   Language::shared();
 
-  // 6. services; the ad unit ids are configuration
-  ServiceLocator::registerAds(AdsBuilder(1)
-                                  .setBannerAdId(Config::get("adUnitBanner"))
-                                  .setInterstitialAdId(Config::get("adUnitInterstitial"))
-                                  .setRewardedVideoId(Config::get("adUnitRewarded"))
-                                  .build());
+  // 6. services; the ad unit ids are configuration (interstitial and rewarded: comma-separated
+  // lists, tried in order)
+  AdsBuilder ads(1);
+  ads.setBannerAdId(Config::get("adUnitBanner"));
+  std::vector<std::string> ids;
+  split(ids, Config::get("adUnitInterstitial"), ',');
+  for (auto& id : ids) ads.setInterstitialAdId(id);
+  ids.clear();
+  split(ids, Config::get("adUnitRewarded"), ',');
+  for (auto& id : ids) ads.setRewardedVideoId(id);
+  ServiceLocator::registerAds(ads.build());
   ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
+  NotificationAgent::getInstance().initialize();
+  CrashlyticsAgent::getInstance().initialize();
 
   // 7. games service
   if (strTo<bool>(Config::get("useiCloud"))) {
@@ -159,6 +168,7 @@ void GameApp::applicationDidEnterBackground() {
   engine::Audio::getInstance()->pauseAllEffects();
   engine::Audio::getInstance()->pauseBackgroundMusic();
   ScoreByTime::shared().savetime();
+  NotificationAgent::getInstance().scheduleAll();
 }
 
 void GameApp::applicationWillEnterForeground() {
