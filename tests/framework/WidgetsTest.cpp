@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "FrameworkFixture.h"
 #include "app/Config.h"
 #include "engine/Animation.h"
@@ -297,6 +300,34 @@ TEST_F(Widgets, LoaderBuildsWidgetsByFactoryName) {
   EXPECT_TRUE(m->getChildByName("frame"));  // outside the clipping node
   // "enabled" on a node that is no button is not handled
   EXPECT_FALSE(xmlLoader::setProperty(root, "enabled", "no"));
+}
+
+}  // namespace
+
+#include "framework/LayerLoader.h"
+
+namespace {
+
+TEST_F(Widgets, LoaderLoadsAsynchronouslyAndReportsEveryFrame) {
+  int finished = 0;
+  auto loader = LayerLoader::create({"images/button.png", "images/none.png"}, [&] { ++finished; });
+  ASSERT_TRUE(loader);
+  loader->addPlists({{"images/units.plist", "units"}});
+  EXPECT_EQ(loader->getResourcesCount(), 3u);
+  scene->addChild(loader);
+  loader->start();
+  EXPECT_NEAR(loader->getLoadingPercent(), 100.f / 3, 1e-3);  // (0 + 1) / 3
+  for (int i = 0; i < 300 && !loader->isFinished(); ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(loader->isFinished());
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(loader->getLoadedCount(), 3u);  // a missing picture still counts
+  EXPECT_TRUE(ImageManager::shared().spriteFrame("units::tower.png"));
+  frames(3);
+  EXPECT_EQ(finished, 1);  // once
+  ImageManager::shared().unload_plist("images/units.plist");
 }
 
 }  // namespace
