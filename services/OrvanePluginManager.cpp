@@ -112,8 +112,10 @@ void GoogleProtocolAnalytics::sendProductPurchase(const std::string& name) {
 }  // namespace plugin
 
 OrvanePluginManager& OrvanePluginManager::getInstance() {
-  static OrvanePluginManager manager;
-  return manager;
+  // Never destroyed: services registered with the locator unload their plug-ins from their
+  // destructors, which may run after this object's at the end of the process.
+  static OrvanePluginManager* manager = new OrvanePluginManager;
+  return *manager;
 }
 
 plugin::ads::AdmobProtocolAds* OrvanePluginManager::loadAdsPlugin(int kind) {
