@@ -1,0 +1,58 @@
+#include "board/TowerPlace.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/Config.h"
+#include "engine/Animation.h"
+#include "engine/ActionInterval.h"
+#include "engine/SpriteFrame.h"
+
+IntrusivePtr<TowerPlace> TowerPlace::create(const TowerPlaseDef& def) {
+  auto p = make_intrusive<TowerPlace>();
+  if (!p->init(def)) return nullptr;
+  return p;
+}
+
+bool TowerPlace::init(const TowerPlaseDef& def) {
+  if (!engine::Sprite::init()) return false;
+  active_ = def.isActive;
+  changeView();
+  setPosition(def.position);
+  return true;
+}
+
+void TowerPlace::setActive(bool active) {
+  if (!active) return;  // a dug out place stays active
+  active_ = true;
+  changeView();
+}
+
+bool TowerPlace::checkClick(const Point& point, float& distance) const {
+  Point d = point - getPosition();
+  distance = std::sqrt(d.x * d.x + d.y * d.y);
+  return checkRadiusByEllipse(getPosition(), point, 50);
+}
+
+void TowerPlace::changeView() {
+  std::string folder = Config::get("resourceGameSceneFolder");
+  stopAllActions();
+  auto* cache = engine::SpriteFrameCache::getInstance();
+  if (!active_) {
+    if (engine::SpriteFrame* f = cache->getSpriteFrameByName(folder + "unactive_slot.png")) setSpriteFrame(f);
+    else setTexture(folder + "unactive_slot.png");
+    return;
+  }
+  engine::Animation* animation = engine::Animation::create();
+  for (int i = 1; i <= 15; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "active_slot/active_slot_%02d.png", i);
+    if (engine::SpriteFrame* f = cache->getSpriteFrameByName(folder + name)) animation->addSpriteFrame(f);
+  }
+  float r = static_cast<float>(std::rand()) / 2147483648.f;
+  float duration = 0.5f + 0.1f * (2 * r - 1);
+  if (!animation->getFrames().empty()) {
+    animation->setDelayPerUnit(duration / static_cast<float>(animation->getFrames().size()));
+    runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+  }
+}
