@@ -19,6 +19,7 @@
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
 #include "progress/Award.h"
+#include "progress/Award.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/UserData.h"
@@ -102,7 +103,9 @@ void GameApp::initGLContextAttrs() {
 }
 
 bool GameApp::applicationDidFinishLaunching() {
-  // 1. random generator
+  // 1. random generator (a desktop run may fix the seed)
+  const engine::LaunchOptions& launch = engine::launchOptions();
+  if (!randomSeed && launch.hasSeed) randomSeed = launch.seed;
   std::srand(randomSeed ? *randomSeed : static_cast<unsigned>(std::time(nullptr)));
 
   // 2. texture key of the packed assets (a build setting, never a literal here)
@@ -208,12 +211,17 @@ void GameApp::loadXmlValues() {
 
 void createWindow() {
   std::string title = Language::shared().string("window_title");
+  // The desktop command line may ask for full screen or a window of its own size.
+  const engine::LaunchOptions& launch = engine::launchOptions();
+  if (launch.fullscreen) g_isFullscreenMode = true;
   g_isFullscreenMode = UserData::shared().get<bool>("fullscreen", g_isFullscreenMode);
+  if (launch.windowed) g_isFullscreenMode = false;
   auto* director = engine::Director::getInstance();
   if (!director->getOpenGLView()) {
-    engine::GLView* view = g_isFullscreenMode
-                               ? engine::GLView::createWithFullScreen(title)
-                               : engine::GLView::createWithRect(title, Rect(0, 0, 1366, 768), 1.0f);
+    float w = launch.windowWidth > 0 ? static_cast<float>(launch.windowWidth) : 1366.f;
+    float h = launch.windowHeight > 0 ? static_cast<float>(launch.windowHeight) : 768.f;
+    engine::GLView* view = g_isFullscreenMode ? engine::GLView::createWithFullScreen(title)
+                                              : engine::GLView::createWithRect(title, Rect(0, 0, w, h), 1.0f);
     director->setOpenGLView(view);
   }
   director->setDisplayStats(false);

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "framework/Text.h"
 
 engine::Node* getNodeByPath(engine::Node* node, const std::string& path) {
   if (!node || path.empty()) return node;
@@ -67,6 +68,7 @@ void strechNode(engine::Node* node, const Strech& strech) {
   if (strech.minScaleX != -1) sx = std::max(sx, strech.minScaleX);
   if (strech.minScaleY != -1) sy = std::max(sy, strech.minScaleY);
   node->setScale(sx, sy);
+  if (auto* text = dynamic_cast<Text*>(node)) text->setStretch(strech);
 }
 
 engine::FiniteTimeAction* createRouteAction(const std::vector<Point>& points, float speed) {

@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "framework/ImageManager.h"
 #include "framework/SmartScene.h"
 
 IntrusivePtr<LayerExt> LayerExt::create() {
@@ -65,8 +66,7 @@ void LayerExt::setDisapparanceOnBackButton() {
 }
 
 void LayerExt::initBlockLayer(const std::string& image) {
-  blockIcon_ = engine::Node::create();
-  blockIcon_->setName(image);
+  blockIcon_ = ImageManager::sprite(image);
   Size design = engine::Director::getInstance()->getWinSize();
   if (blockIcon_) blockIcon_->setPosition(Point(design.width / 2, design.height / 2));
   blockLayer_ = LayerExt::create();

@@ -4,7 +4,7 @@
 
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
-#include "engine/Layer.h"
+#include "framework/ImageManager.h"
 
 namespace {
 constexpr int kShadowFadeTag = 0x5ad0;
@@ -20,7 +20,8 @@ bool SmartScene::init(engine::Layer* mainLayer) {
   if (!engine::Scene::init()) return false;
   resetMainLayer(mainLayer);
   Size design = engine::Director::getInstance()->getWinSize();
-  shadow_ = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), 1, 1);
+  shadow_ = ImageManager::sprite("images/square.pvr.ccz");
+  if (!shadow_) shadow_ = ImageManager::solidSprite();  // the dimming works without the picture
   Size cs = shadow_->getContentSize();
   if (cs.width > 0 && cs.height > 0) shadow_->setScale(design.width / cs.width, design.height / cs.height);
   shadow_->setName("shadow");

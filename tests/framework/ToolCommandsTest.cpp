@@ -79,6 +79,30 @@ TEST(ToolCommands, LayoutAndConfig) {
   EXPECT_EQ(cj["values"]["speedRate"], "5");
   EXPECT_EQ(cj["values"]["useFreeFuel"], "yes");
   EXPECT_EQ(cj["searchPaths"].size(), 4u);
+
+  auto t = tool("text '#level# 5' --lang ru --data " KELVARO_FIXTURES "/framework/startup");
+  ASSERT_EQ(t.code, 0);
+  auto tj = nlohmann::json::parse(t.out);
+  EXPECT_EQ(tj["text"], "Uroven 5");
+  EXPECT_EQ(tj["language"], "ru");
+}
+
+TEST(ToolCommands, LayoutShowsWidgetState) {
+  std::string data = KELVARO_FIXTURES "/framework";
+  auto r = tool("layout ini/widgets.xml --data " + data);
+  REQUIRE_TOOL(r);
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out);
+  auto& kids = j["children"];
+  ASSERT_EQ(kids.size(), 3u);
+  EXPECT_EQ(kids[0]["type"], "menuitem");
+  EXPECT_EQ(kids[0]["imageN"], "images/button.png");
+  EXPECT_EQ(kids[0]["callback"], "close");
+  EXPECT_EQ(kids[0]["hasCallback"], true);  // answered by the layer being loaded
+  EXPECT_EQ(kids[1]["type"], "scrollmenu");
+  EXPECT_EQ(kids[1]["scrollMenu"]["items"], 2);
+  EXPECT_EQ(kids[1]["scrollMenu"]["grid"][0], 50.0);
+  EXPECT_EQ(kids[2]["progress"]["percent"], 25.0);
 }
 
 }  // namespace
