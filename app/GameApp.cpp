@@ -18,7 +18,9 @@
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
+#include "board/BattleEvents.h"
 #include "progress/Award.h"
+#include "board/BattleEvents.h"
 #include "progress/Award.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
@@ -247,7 +249,8 @@ void setDesignResolution() {
 
 void registration() {
   // The game's own creatable types, booked in this order once they exist in the build.
-  // ... the battle events, "hero", "rouleteactivator" ...
+  registerBattleTypes();  // the battle events and "hero"
+  // ... "rouleteactivator" ...
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
   // ... "heroessquad", "laboratorytoweritem"
 }

@@ -7,11 +7,13 @@
 #include "app/Config.h"
 #include "engine/Sprite.h"
 #include "framework/AudioEngine.h"
+#include "engine/Log.h"
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
+#include "units/Airbomb.h"
 #include "units/Bullet.h"
 #include "units/Hero.h"
 #include "units/ShootsEffects.h"
@@ -103,10 +105,13 @@ GameBoard::GameBoard() {
 }
 
 GameBoard::~GameBoard() {
-  for (auto& u : units_) u->clear();
-  for (auto& u : dying_) u->clear();
-  units_.clear();
-  dying_.clear();
+  // Units are cleared from local lists: clearing may report back to the board.
+  std::vector<IntrusivePtr<Unit>> units;
+  units.swap(units_);
+  std::set<IntrusivePtr<Unit>> dying;
+  dying.swap(dying_);
+  for (auto& u : units) u->clear();
+  for (auto& u : dying) u->clear();
   heroes_.clear();
   timedUnits_.clear();
   kills_.clear();
@@ -123,17 +128,19 @@ void GameBoard::setObjectsLayer(engine::Node* layer) {
 
 void GameBoard::clear() {
   dispatchLeaderboards();
-  for (auto& u : units_) {
+  std::vector<IntrusivePtr<Unit>> units;
+  units.swap(units_);
+  std::set<IntrusivePtr<Unit>> dying;
+  dying.swap(dying_);
+  for (auto& u : units) {
     u->stopLoopedSounds();
     u->removeFromParent();
     u->clear();
   }
-  for (auto& u : dying_) {
+  for (auto& u : dying) {
     u->removeFromParent();
     u->clear();
   }
-  units_.clear();
-  dying_.clear();
   heroes_.clear();
   timedUnits_.clear();
   kills_.clear();

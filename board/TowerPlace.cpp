@@ -7,6 +7,8 @@
 #include "engine/Animation.h"
 #include "engine/ActionInterval.h"
 #include "engine/SpriteFrame.h"
+#include "framework/ImageManager.h"
+#include "framework/xmlLoader.h"
 
 IntrusivePtr<TowerPlace> TowerPlace::create(const TowerPlaseDef& def) {
   auto p = make_intrusive<TowerPlace>();
@@ -37,22 +39,14 @@ bool TowerPlace::checkClick(const Point& point, float& distance) const {
 void TowerPlace::changeView() {
   std::string folder = Config::get("resourceGameSceneFolder");
   stopAllActions();
-  auto* cache = engine::SpriteFrameCache::getInstance();
   if (!active_) {
-    if (engine::SpriteFrame* f = cache->getSpriteFrameByName(folder + "unactive_slot.png")) setSpriteFrame(f);
-    else setTexture(folder + "unactive_slot.png");
+    if (engine::SpriteFrame* f = ImageManager::shared().spriteFrame(folder + "unactive_slot.png")) setSpriteFrame(f);
+    else xmlLoader::setProperty(this, xmlLoader::kImage, folder + "unactive_slot.png");
     return;
-  }
-  engine::Animation* animation = engine::Animation::create();
-  for (int i = 1; i <= 15; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "active_slot/active_slot_%02d.png", i);
-    if (engine::SpriteFrame* f = cache->getSpriteFrameByName(folder + name)) animation->addSpriteFrame(f);
   }
   float r = static_cast<float>(std::rand()) / 2147483648.f;
   float duration = 0.5f + 0.1f * (2 * r - 1);
-  if (!animation->getFrames().empty()) {
-    animation->setDelayPerUnit(duration / static_cast<float>(animation->getFrames().size()));
+  IntrusivePtr<engine::Animation> animation = createAnimation(folder + "active_slot/active_slot_", 1, 15, ".png", duration);
+  if (animation && !animation->getFrames().empty())
     runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
-  }
 }

@@ -137,7 +137,9 @@ void WaveGenerator::generateCreep() {
                                                  static_cast<unsigned>(wave.routeIndex.front()));
     if (unit) {
       unit->setCost(static_cast<unsigned>(std::max(0, wave.scores.front())));
-      unit->setRate(unitsRate_ * wave.healthRate.front());
+      // A wave that names no health rate at all means the creep's own strength, not none.
+      float rate = wave.healthRate.front() == 0 ? 1.f : wave.healthRate.front();
+      unit->setRate(unitsRate_ * rate);
     }
   }
   wave.pop();

@@ -17,6 +17,8 @@ class Hero : public UnitDesant {
   using SkillObserver = ObServer<Hero, std::function<void(bool executing)>>;
 
   static IntrusivePtr<Hero> create(const std::string& directory, const std::string& file);
+  // An empty hero for the loader, which then reads a node description into it.
+  static IntrusivePtr<Hero> create() { return create("", ""); }
   bool init(const std::string& directory, const std::string& file, Unit* previous = nullptr) override;
 
   void initSkills();

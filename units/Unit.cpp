@@ -30,7 +30,8 @@ bool IndicatorNode::init() {
   if (!engine::Node::init()) return false;
   setName("health_indicator");
   auto make = [](const engine::Color3B& color) {
-    engine::Sprite* s = engine::Sprite::create("images/square.pvr.ccz");
+    static const char* kSquare = "images/square.pvr.ccz";
+    engine::Sprite* s = engine::FileUtils::getInstance()->isFileExist(kSquare) ? engine::Sprite::create(kSquare) : nullptr;
     if (!s) s = engine::Sprite::create();
     s->setAnchorPoint(Point(0, 0));
     s->setScale(IndicatorWidth, 4);
