@@ -323,6 +323,7 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
   inner_->step(dt);
   // A long frame may finish several cycles; the remainder starts the next one.
+  if (inner_->getElapsed() < inner_->getDuration() && inner_->getDuration() > 0) return;  // cheap common case
   for (int guard = 0; inner_->isDone() && guard < 10000; ++guard) {
     float over = inner_->getElapsed() - inner_->getDuration();
     inner_->stop();

@@ -42,6 +42,7 @@ class Headless {
     files->setSearchPaths({});
     files->purgeCachedEntries();
     xmlLoader::macros::clear();
+    log_once_reset();
     scene_ = engine::Scene::create();
     director()->runWithScene(scene_);
     frames(1);
