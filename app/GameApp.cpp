@@ -17,10 +17,10 @@
 #include "framework/Language.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
+#include "board/BattleEvents.h"
 #include "progress/Achievements.h"
-#include "board/BattleEvents.h"
-#include "progress/Award.h"
-#include "board/BattleEvents.h"
+#include "screens/MainGS.h"
+#include "screens/SplashScene.h"
 #include "progress/Award.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
@@ -128,13 +128,8 @@ bool GameApp::applicationDidFinishLaunching() {
   Achievements::shared();
   Language::shared();
 
-  // 6. services; the ad unit ids are configuration
-  ServiceLocator::registerAds(AdsBuilder(1)
-                                  .setBannerAdId(Config::get("adUnitBanner"))
-                                  .setInterstitialAdId(Config::get("adUnitInterstitial"))
-                                  .setRewardedVideoId(Config::get("adUnitRewarded"))
-                                  .build());
-  ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
+  // 6. services
+  registerServices();
 
   // 7. games service
   if (strTo<bool>(Config::get("useiCloud"))) {
@@ -155,8 +150,22 @@ bool GameApp::applicationDidFinishLaunching() {
   loadXmlValues();
   registration();
 
-  // 10. first scene
+  // 10. first scene: the splash when its layout exists and builds, otherwise the title
+  IntrusivePtr<engine::Scene> first;
+  if (engine::FileUtils::getInstance()->isFileExist(SplashScene::kLayout)) first = SplashScene::create();
+  if (!first) first = MainGS::scene();
+  if (first) engine::Director::getInstance()->runWithScene(first.ptr());
   return true;
+}
+
+void GameApp::registerServices() {
+  // The ad unit ids are configuration values, never written in the program.
+  ServiceLocator::registerAds(AdsBuilder(1)
+                                  .setBannerAdId(Config::get("adUnitBanner"))
+                                  .setInterstitialAdId(Config::get("adUnitInterstitial"))
+                                  .setRewardedVideoId(Config::get("adUnitRewarded"))
+                                  .build());
+  ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
 }
 
 void GameApp::applicationDidEnterBackground() {

@@ -50,6 +50,7 @@ class Headless {
   // Everything the input built goes, so that a leak shows as a leak of this input.
   ~Headless() {
     director()->reset();
+    xmlLoader::clearAnimationCache();
     xmlLoader::macros::clear();
   }
   Headless(const Headless&) = delete;
