@@ -18,6 +18,8 @@
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
+#include "screens/MainGS.h"
+#include "screens/SplashScene.h"
 #include "progress/Award.h"
 #include "progress/Award.h"
 #include "progress/LevelParams.h"
@@ -153,7 +155,11 @@ bool GameApp::applicationDidFinishLaunching() {
   loadXmlValues();
   registration();
 
-  // 10. first scene
+  // 10. first scene: the splash when its layout exists and builds, otherwise the title
+  IntrusivePtr<engine::Scene> first;
+  if (engine::FileUtils::getInstance()->isFileExist(SplashScene::kLayout)) first = SplashScene::create();
+  if (!first) first = MainGS::scene();
+  if (first) engine::Director::getInstance()->runWithScene(first.ptr());
   return true;
 }
 

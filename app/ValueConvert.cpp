@@ -398,6 +398,13 @@ bool log_once_was_logged(const std::string& text) {
 
 const std::vector<std::string>& log_once_messages() { return logOnceState().ordered; }
 
+void log_once_reset() {
+  auto& st = logOnceState();
+  std::lock_guard<std::mutex> lock(st.mutex);
+  st.seen.clear();
+  st.ordered.clear();
+}
+
 void fileLog(const std::string& text) {
   std::ofstream out("log.txt", std::ios::app);
   if (out) out << text;

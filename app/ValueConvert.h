@@ -127,5 +127,8 @@ void log_once(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool log_once_was_logged(const std::string& text);
 // Texts log_once has written, in order (for tests and tools).
 const std::vector<std::string>& log_once_messages();
+// Forgets every text log_once has written (fuzzing, where no data text ever repeats and the
+// remembered set would only grow).
+void log_once_reset();
 // Appends text to "log.txt" in the current directory; failures are ignored.
 void fileLog(const std::string& text);

@@ -181,6 +181,12 @@ int main(int argc, char** argv) {
     for (long f = 1; f <= cli.frames && !director->isEnded(); ++f) {
       if (!backend->pollEvents()) break;
       script.dispatch(static_cast<unsigned>(f));
+      // Pictures loading in the background count as taking no time: the clock stands still
+      // (frames of 0 s deliver their results) until they are in, at most 20 s of real time.
+      for (int wait = 0; wait < 20000 && director->getTextureCache()->getPendingAsyncCount() > 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        director->mainLoop(0);
+      }
       if (f == cli.frames && !cli.screenshot.empty() && !backend->requestScreenshot(cli.screenshot)) {
         std::fprintf(stderr, "kelvaro: the %s back end cannot take screenshots\n", backend->getName());
         rc = 1;

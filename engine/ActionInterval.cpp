@@ -269,9 +269,15 @@ void Repeat::stop() {
 
 void Repeat::update(float t) {
   if (done_ >= times_) return;
-  const float progress = t * static_cast<float>(times_);
-  const unsigned whole = std::min(times_, static_cast<unsigned>(std::floor(progress)));
-  while (done_ < whole) {
+  // t may come out of a parent as negative or not a number (zero durations); such a value
+  // has no repetition count. One step runs at most kMaxRepeatsPerStep repetitions: a huge
+  // count of instant (or nearly instant) actions would otherwise hold the frame for minutes.
+  constexpr unsigned kMaxRepeatsPerStep = 10000;
+  const float progress = std::max(0.0f, t) * static_cast<float>(times_);
+  const unsigned whole =
+      progress >= static_cast<float>(times_) ? times_ : static_cast<unsigned>(std::floor(progress));
+  const unsigned limit = done_ + std::min(whole - std::min(whole, done_), kMaxRepeatsPerStep);
+  while (done_ < limit) {
     inner_->update(1);
     inner_->stop();
     ++done_;
@@ -323,6 +329,7 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
   inner_->step(dt);
   // A long frame may finish several cycles; the remainder starts the next one.
+  if (inner_->getElapsed() < inner_->getDuration() && inner_->getDuration() > 0) return;  // cheap common case
   for (int guard = 0; inner_->isDone() && guard < 10000; ++guard) {
     float over = inner_->getElapsed() - inner_->getDuration();
     inner_->stop();

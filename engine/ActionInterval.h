@@ -31,12 +31,13 @@ class Sequence : public ActionInterval {
   const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
 
  private:
-  std::vector<FiniteTimeAction*> actions_;
-  std::vector<float> ends_;  // normalised end time of each action
-  int last_ = -1;
-  bool lastDone_ = false;
+  // what every step reads comes first (it shares a cache line with the object's head)
   FiniteTimeAction* cur_ = nullptr;                  // the running action
   float segStart_ = 0, segEnd_ = 0, segScale_ = 0;  // its slice of 0..1
+  int last_ = -1;
+  bool lastDone_ = false;
+  std::vector<FiniteTimeAction*> actions_;
+  std::vector<float> ends_;  // normalised end time of each action
 };
 
 class Spawn : public ActionInterval {

@@ -13,28 +13,37 @@ ActionManager::~ActionManager() {
   compact();
 }
 
-ActionManager::Element* ActionManager::find(const Node* target) const {
+long ActionManager::indexOf(const Node* target) const {
   auto it = byTarget_.find(target);
-  return it == byTarget_.end() ? nullptr : it->second;
+  return it == byTarget_.end() ? -1 : static_cast<long>(it->second);
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (!action || !target) return;
-  Element* e = find(target);
-  if (!e) {
-    e = new Element{target, {}, paused, false};
-    elements_.push_back(e);
-    byTarget_[target] = e;
-  }
   action->retain();
-  e->actions.push_back(action);
+  long idx = indexOf(target);
+  if (idx < 0) {
+    Element e;
+    e.target = target;
+    e.first = action;
+    e.paused = paused;
+    elements_.push_back(std::move(e));
+    byTarget_[target] = elements_.size() - 1;
+  } else {
+    Element& e = elements_[static_cast<size_t>(idx)];
+    if (!e.first && e.more.empty())
+      e.first = action;  // reuse the inline slot of a removed action only when nothing follows it
+    else
+      e.more.push_back(action);
+  }
   action->startWithTarget(target);
 }
 
-void ActionManager::removeAt(Element* e, size_t i) {
-  Action* a = e->actions[i];
+void ActionManager::removeAt(size_t ei, size_t si) {
+  Action*& slot = elements_[ei].slot(si);
+  Action* a = slot;
   if (!a) return;
-  e->actions[i] = nullptr;
+  slot = nullptr;
   dirty_ = true;
   if (updating_)
     pendingRelease_.push_back(a);
@@ -44,47 +53,55 @@ void ActionManager::removeAt(Element* e, size_t i) {
 
 void ActionManager::removeAction(Action* action) {
   if (!action) return;
-  Element* e = find(action->getOriginalTarget());
-  if (!e) return;
-  for (size_t i = 0; i < e->actions.size(); ++i)
-    if (e->actions[i] == action) {
-      removeAt(e, i);
-      break;
+  long idx = indexOf(action->getOriginalTarget());
+  if (idx < 0) return;
+  const Element& e = elements_[static_cast<size_t>(idx)];
+  for (size_t i = 0; i < e.count(); ++i)
+    if (e.at(i) == action) {
+      removeAt(static_cast<size_t>(idx), i);
+      return;
     }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-  Element* e = find(target);
-  if (!e) return;
-  for (size_t i = 0; i < e->actions.size(); ++i)
-    if (e->actions[i] && e->actions[i]->getTag() == tag) {
-      removeAt(e, i);
-      break;
+  long idx = indexOf(target);
+  if (idx < 0) return;
+  const Element& e = elements_[static_cast<size_t>(idx)];
+  for (size_t i = 0; i < e.count(); ++i)
+    if (e.at(i) && e.at(i)->getTag() == tag) {
+      removeAt(static_cast<size_t>(idx), i);
+      return;
     }
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-  Element* e = find(target);
-  if (!e) return;
-  for (size_t i = 0; i < e->actions.size(); ++i)
-    if (e->actions[i] && e->actions[i]->getTag() == tag) removeAt(e, i);
+  long idx = indexOf(target);
+  if (idx < 0) return;
+  const size_t n = elements_[static_cast<size_t>(idx)].count();
+  for (size_t i = 0; i < n; ++i) {
+    Action* a = elements_[static_cast<size_t>(idx)].at(i);
+    if (a && a->getTag() == tag) removeAt(static_cast<size_t>(idx), i);
+  }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-  Element* e = find(target);
-  if (!e) return;
-  // The element leaves the look-up table at once: the node may be going away and its
-  // address may be reused before the next compaction.
+  long idx = indexOf(target);
+  if (idx < 0) return;
+  // The node leaves the look-up table at once: it may be going away and its address may be
+  // reused before the next sweep.
   byTarget_.erase(target);
-  e->dead = true;
+  const size_t ei = static_cast<size_t>(idx);
+  elements_[ei].dead = true;
   dirty_ = true;
-  for (size_t i = 0; i < e->actions.size(); ++i) removeAt(e, i);
+  const size_t n = elements_[ei].count();
+  for (size_t i = 0; i < n; ++i) removeAt(ei, i);
 }
 
 void ActionManager::removeAllActions() {
-  for (Element* e : elements_) {
-    e->dead = true;
-    for (size_t i = 0; i < e->actions.size(); ++i) removeAt(e, i);
+  for (size_t ei = 0; ei < elements_.size(); ++ei) {
+    elements_[ei].dead = true;
+    const size_t n = elements_[ei].count();
+    for (size_t i = 0; i < n; ++i) removeAt(ei, i);
   }
   byTarget_.clear();
   dirty_ = true;
@@ -92,31 +109,33 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-  Element* e = find(target);
-  if (!e) return nullptr;
-  for (Action* a : e->actions)
-    if (a && a->getTag() == tag) return a;
+  long idx = indexOf(target);
+  if (idx < 0) return nullptr;
+  const Element& e = elements_[static_cast<size_t>(idx)];
+  for (size_t i = 0; i < e.count(); ++i)
+    if (e.at(i) && e.at(i)->getTag() == tag) return e.at(i);
   return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-  Element* e = find(target);
-  if (!e) return 0;
+  long idx = indexOf(target);
+  if (idx < 0) return 0;
+  const Element& e = elements_[static_cast<size_t>(idx)];
   size_t n = 0;
-  for (Action* a : e->actions)
-    if (a) ++n;
+  for (size_t i = 0; i < e.count(); ++i)
+    if (e.at(i)) ++n;
   return n;
 }
 
 void ActionManager::pauseTarget(Node* target) {
-  if (Element* e = find(target)) e->paused = true;
+  if (long idx = indexOf(target); idx >= 0) elements_[static_cast<size_t>(idx)].paused = true;
 }
 void ActionManager::resumeTarget(Node* target) {
-  if (Element* e = find(target)) e->paused = false;
+  if (long idx = indexOf(target); idx >= 0) elements_[static_cast<size_t>(idx)].paused = false;
 }
 bool ActionManager::isTargetPaused(const Node* target) const {
-  Element* e = find(target);
-  return e && e->paused;
+  long idx = indexOf(target);
+  return idx >= 0 && elements_[static_cast<size_t>(idx)].paused;
 }
 
 void ActionManager::compact() {
@@ -124,15 +143,21 @@ void ActionManager::compact() {
   dirty_ = false;
   size_t w = 0;
   for (size_t r = 0; r < elements_.size(); ++r) {
-    Element* e = elements_[r];
-    auto& v = e->actions;
-    v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
-    if (e->dead || v.empty()) {
-      if (!e->dead) byTarget_.erase(e->target);
-      delete e;
+    Element& e = elements_[r];
+    // keep the order of the remaining actions; the first live one moves inline
+    std::vector<Action*> live;
+    if (e.first) live.push_back(e.first);
+    for (Action* a : e.more)
+      if (a) live.push_back(a);
+    if (e.dead || live.empty()) {
+      if (!e.dead) byTarget_.erase(e.target);
       continue;
     }
-    elements_[w++] = e;
+    e.first = live[0];
+    e.more.assign(live.begin() + 1, live.end());
+    if (w != r) elements_[w] = std::move(e);
+    byTarget_[elements_[w].target] = w;
+    ++w;
   }
   elements_.resize(w);
 }
@@ -141,18 +166,18 @@ void ActionManager::update(float dt) {
   updating_ = true;
   const size_t count = elements_.size();
   for (size_t ei = 0; ei < count; ++ei) {
-    Element* e = elements_[ei];
-    if (e->dead || e->paused) continue;
-    Node* target = e->target;
+    // elements_ may grow while actions run: index it afresh after every step
+    if (elements_[ei].dead || elements_[ei].paused) continue;
+    Node* target = elements_[ei].target;
     target->retain();  // an action may remove the node from its parent
-    const size_t n = e->actions.size();
-    for (size_t i = 0; i < n && !e->dead; ++i) {
-      Action* a = e->actions[i];
+    const size_t n = elements_[ei].count();
+    for (size_t i = 0; i < n && !elements_[ei].dead; ++i) {
+      Action* a = elements_[ei].at(i);
       if (!a) continue;
       a->step(dt);
-      if (e->actions[i] == a && a->isDone()) {
+      if (elements_[ei].at(i) == a && a->isDone()) {
         a->stop();
-        removeAt(e, i);
+        removeAt(ei, i);
       }
     }
     target->release();

@@ -1,8 +1,11 @@
 #pragma once
-// Removed actions and emptied nodes are swept out at the end of the next update.
 // Runs every action of every node, in the order the nodes first received an action and,
 // per node, in the order the actions were started. Safe against actions that stop
-// actions, remove nodes or start new actions while they run (new ones run from the next frame).
+// actions, remove nodes or start new actions while they run (new ones run from the next
+// frame). Removed actions and emptied nodes are swept out at the end of the next update.
+//
+// Nodes are kept in one contiguous array with their first action inline, so a frame walks
+// memory in order; that is most of the cost with thousands of animated nodes.
 #include <cstddef>
 #include <unordered_map>
 #include <vector>
@@ -33,19 +36,22 @@ class ActionManager {
 
  private:
   struct Element {
-    Node* target;
-    std::vector<Action*> actions;  // retained; nullptr marks a removed slot
+    Node* target = nullptr;
+    Action* first = nullptr;     // retained; the common case of one action per node
+    std::vector<Action*> more;   // retained; further actions
     bool paused = false;
     bool dead = false;
+    size_t count() const { return 1 + more.size(); }
+    Action*& slot(size_t i) { return i == 0 ? first : more[i - 1]; }
+    Action* at(size_t i) const { return i == 0 ? first : more[i - 1]; }
   };
-  // Actions removed while they may be running are released after the update.
-  std::vector<Action*> pendingRelease_;
-  Element* find(const Node* target) const;
-  void removeAt(Element* e, size_t index);
+  long indexOf(const Node* target) const;
+  void removeAt(size_t element, size_t slot);
   void compact();
 
-  std::vector<Element*> elements_;
-  std::unordered_map<const Node*, Element*> byTarget_;
+  std::vector<Element> elements_;
+  std::unordered_map<const Node*, size_t> byTarget_;
+  std::vector<Action*> pendingRelease_;  // removed while an update runs
   bool updating_ = false;
   bool dirty_ = false;
 };

@@ -90,6 +90,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
   l->paused_ = !node->isRunning();
   l->order_ = order_++;
   listeners_.push_back(l);
+  ++listenerVersion_;
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int prio) {
@@ -102,6 +103,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int pr
   l->paused_ = false;
   l->order_ = order_++;
   listeners_.push_back(l);
+  ++listenerVersion_;
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
@@ -112,7 +114,9 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 }
 
 void EventDispatcher::compact() {
-  if (!dirty_ || dispatching_ > 0) return;
+  if (!dirty_) return;
+  ++listenerVersion_;  // the sorted lists may hold listeners about to be released
+  if (dispatching_ > 0) return;
   dirty_ = false;
   std::vector<EventListener*> keep;
   keep.reserve(listeners_.size());
@@ -190,6 +194,7 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
 void EventDispatcher::setPriority(EventListener* l, int prio) {
   if (!l || l->node_) return;
   l->fixedPriority_ = prio == 0 ? 1 : prio;
+  ++listenerVersion_;
 }
 
 bool EventDispatcher::hasEventListener(const std::string& id) const {
@@ -249,11 +254,23 @@ void EventDispatcher::sortListeners(std::vector<EventListener*>& v) {
 
 std::vector<EventListener*> EventDispatcher::collect(EventListener::Type type, const std::string* customId) {
   refreshGraphOrder();
+  SortedCache& c = sorted_[static_cast<int>(type)];
+  if (c.listenerVersion != listenerVersion_ || c.graphVersion != graphVersion_ || c.scene != graphScene_) {
+    c.list.clear();
+    for (auto* l : listeners_)
+      if (l->type_ == type && l->registered_) c.list.push_back(l);
+    sortListeners(c.list);
+    c.listenerVersion = listenerVersion_;
+    c.graphVersion = graphVersion_;
+    c.scene = graphScene_;
+  }
   std::vector<EventListener*> v;
-  for (auto* l : listeners_)
-    if (l->type_ == type && (!customId || l->id_ == *customId) && available(l)) v.push_back(l);
-  sortListeners(v);
-  for (auto* l : v) l->retain();
+  v.reserve(c.list.size());
+  for (auto* l : c.list)
+    if ((!customId || l->id_ == *customId) && available(l)) {
+      l->retain();
+      v.push_back(l);
+    }
   return v;
 }
 

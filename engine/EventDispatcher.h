@@ -61,6 +61,15 @@ class EventDispatcher {
   void touchPhase(int id, const Point& p, EventTouch::EventCode code);
 
   std::vector<EventListener*> listeners_;  // retained
+  // listeners of one type in delivery order, valid while neither the listeners nor the
+  // scene graph changed
+  struct SortedCache {
+    uint64_t listenerVersion = ~0ull, graphVersion = ~0ull;
+    const void* scene = nullptr;
+    std::vector<EventListener*> list;
+  };
+  std::map<int, SortedCache> sorted_;
+  uint64_t listenerVersion_ = 0;
   int dispatching_ = 0;
   bool dirty_ = false;
   bool enabled_ = true;

@@ -121,6 +121,15 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& path, int siz
   return f;
 }
 
+std::shared_ptr<TrueTypeFont> TrueTypeFont::getSystem(const std::string& family, int size) {
+  if (auto f = get(resolveSystemFont(family), size)) return f;
+  if (auto f = get(resolveSystemFont("sans-serif"), size)) return f;
+  for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+                        "/usr/share/fonts/dejavu/DejaVuSans.ttf"})
+    if (auto f = get(p, size)) return f;
+  return nullptr;
+}
+
 TrueTypeFont::~TrueTypeFont() {
   std::lock_guard<std::mutex> lock(g_fontMutex);
   if (face_) FT_Done_Face(static_cast<FT_Face>(face_));

@@ -29,6 +29,8 @@ class TrueTypeFont {
  public:
   // nullptr when the file cannot be opened as a font. Shared per (file, size).
   static std::shared_ptr<TrueTypeFont> get(const std::string& fullPath, int pixelSize);
+  // A system font by family name; falls back to the stock sans face when the match cannot be opened.
+  static std::shared_ptr<TrueTypeFont> getSystem(const std::string& family, int pixelSize);
   ~TrueTypeFont();
   float advance(char32_t c);
   float kerning(char32_t a, char32_t b);

@@ -19,7 +19,7 @@ bool Label::init() {
   setAnchorPoint(Point(0.5f, 0.5f));
   setCascadeColorEnabled(true);
   setCascadeOpacityEnabled(true);
-  font_ = TrueTypeFont::get(resolveSystemFont(systemFont_), static_cast<int>(systemFontSize_));
+  font_ = TrueTypeFont::getSystem(systemFont_, static_cast<int>(systemFontSize_));
   markDirty();
   return true;
 }
@@ -84,7 +84,7 @@ void Label::setString(const std::string& t) {
 void Label::setSystemFontName(const std::string& font) {
   systemFont_ = font;
   if (kind_ != Kind::SYSTEM) return;
-  auto f = TrueTypeFont::get(resolveSystemFont(font), static_cast<int>(std::lround(systemFontSize_)));
+  auto f = TrueTypeFont::getSystem(font, static_cast<int>(std::lround(systemFontSize_)));
   if (f) font_ = f;
   markDirty();
 }
@@ -93,7 +93,7 @@ void Label::setSystemFontSize(float size) {
   if (size <= 0) return;
   systemFontSize_ = size;
   if (kind_ == Kind::SYSTEM) {
-    auto f = TrueTypeFont::get(resolveSystemFont(systemFont_), static_cast<int>(std::lround(size)));
+    auto f = TrueTypeFont::getSystem(systemFont_, static_cast<int>(std::lround(size)));
     if (f) font_ = f;
   }
   markDirty();

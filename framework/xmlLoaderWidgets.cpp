@@ -3,6 +3,7 @@
 // item sections, and the "Animate" and "Text" actions.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "app/ValueConvert.h"
@@ -229,9 +230,12 @@ std::vector<std::string> frameNames(const std::string& spec) {
   size_t dot = pattern.rfind('.');
   std::string base = dot == std::string::npos ? pattern : pattern.substr(0, dot);
   std::string ext = dot == std::string::npos ? std::string() : pattern.substr(dot + 1);
+  // No atlas holds more frames than this; a range beyond it is a typing error in the data
+  // (0:99999999) and would only build names for seconds.
+  constexpr size_t kMaxIndexes = 4096;
   std::vector<int> indexes;
-  int largest = 0;
-  for (++i; i < parts.size(); ++i) {
+  long long largest = 0;
+  for (++i; i < parts.size() && indexes.size() < kMaxIndexes; ++i) {
     const std::string& p = parts[i];
     size_t colon = p.find(':');
     if (colon == std::string::npos) {
@@ -239,13 +243,14 @@ std::vector<std::string> frameNames(const std::string& spec) {
       indexes.push_back(strToInt(p));
     } else {
       int a = strToInt(p.substr(0, colon)), b = strToInt(p.substr(colon + 1));
-      for (int k = a;; k += a <= b ? 1 : -1) {
-        indexes.push_back(k);
+      for (long long k = a; indexes.size() < kMaxIndexes; k += a <= b ? 1 : -1) {
+        indexes.push_back(static_cast<int>(k));
         if (k == b) break;
       }
     }
-    for (int k : indexes) largest = std::max(largest, std::abs(k));
   }
+  if (indexes.size() >= kMaxIndexes) log_once("Animate frame list cut at %zu indexes: [%s]", kMaxIndexes, spec.c_str());
+  for (int k : indexes) largest = std::max(largest, std::llabs(static_cast<long long>(k)));
   int digits = static_cast<int>(std::to_string(largest).size());
   for (int k : indexes) {
     char buf[32];

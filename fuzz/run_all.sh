@@ -2,6 +2,7 @@
 # Runs every fuzz target built in BUILD_DIR for SECONDS each and reports executions and findings.
 #   fuzz/run_all.sh BUILD_DIR [SECONDS] [TARGET...]
 # Environment: FUZZ_JOBS (targets run at once, default 1), FUZZ_MAX_LEN (default 4096).
+# A dictionary fuzz/dict/<name>.dict (words of the format) is used when there is one.
 # Each target starts from its seed corpus fuzz/corpus/<name>/ plus fuzz/regressions/<name>/ and
 # keeps what it learns in BUILD_DIR/fuzz-corpus/<name>/; findings (crash, hang over 1 s, leak,
 # sanitizer report, out of memory) are written to BUILD_DIR/fuzz-findings/<name>/.
@@ -49,11 +50,13 @@ run_one() { # name
     echo "MISSING" > "$log.status"
     return
   fi
+  local extra=()
+  [ -f "$HERE/dict/$name.dict" ] && extra+=("-dict=$HERE/dict/$name.dict")
   # -close_fd_mask=3 keeps the targets' own logging out; libFuzzer and the sanitizers still report.
   ( exec "$bin" "$work" "${seeds[@]}" \
     -max_total_time="$SECS" -timeout=1 -rss_limit_mb=2048 -max_len="$MAX_LEN" \
     -detect_leaks=1 -print_final_stats=1 -close_fd_mask=3 \
-    -artifact_prefix="$found/" ) > "$log" 2>&1
+    -artifact_prefix="$found/" "${extra[@]}" ) > "$log" 2>&1
   echo $? > "$log.status"
 }
 

@@ -35,6 +35,7 @@ bool SettingsLayer::init(const std::string& layout) {
 void SettingsLayer::switchSound(bool on) {
   AudioEngine::shared().soundEnabled(on);
   AudioEngine::shared().musicEnabled(on);
+  UserData::shared().save();  // the switches are stored by the audio engine; keep them on disk
   runEvent(on ? "sound_on" : "sound_off");
 }
 

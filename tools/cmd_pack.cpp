@@ -96,7 +96,7 @@ int runPack(const tool::Args& args) {
     if (!parseKey(o.get("key"), key)) return usage("--key needs four 32-bit numbers: K0,K1,K2,K3");
     keyPtr = key;
   }
-  engine::PixelFormat pf;
+  engine::PixelFormat pf = engine::PixelFormat::RGBA8888;
   if (!parseFormat(o.get("pixel-format"), pf)) return usage("unknown --pixel-format");
 
   if (o.has("single")) {

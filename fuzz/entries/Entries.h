@@ -9,6 +9,7 @@
 #include "fuzz/entries/LayoutEntry.h"
 #include "fuzz/entries/MacrosEntry.h"
 #include "fuzz/entries/ParamsEntry.h"
+#include "fuzz/entries/ProgressDataEntry.h"
 #include "fuzz/entries/SavedDataEntry.h"
 #include "fuzz/entries/ValuesEntry.h"
 
@@ -30,6 +31,7 @@ inline constexpr Named kEntries[] = {
     {"language", language},
     {"image", image},
     {"atlas", atlas},
+    {"progressdata", progressdata},
 };
 
 }  // namespace fuzzentry

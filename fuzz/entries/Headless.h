@@ -42,6 +42,7 @@ class Headless {
     files->setSearchPaths({});
     files->purgeCachedEntries();
     xmlLoader::macros::clear();
+    log_once_reset();
     scene_ = engine::Scene::create();
     director()->runWithScene(scene_);
     frames(1);
@@ -49,6 +50,7 @@ class Headless {
   // Everything the input built goes, so that a leak shows as a leak of this input.
   ~Headless() {
     director()->reset();
+    xmlLoader::clearAnimationCache();
     xmlLoader::macros::clear();
   }
   Headless(const Headless&) = delete;

@@ -3,6 +3,7 @@
 // the last line is the text to expand.
 #include <string_view>
 
+#include "app/ValueConvert.h"
 #include "framework/xmlLoader.h"
 #include "fuzz/entries/FuzzCommon.h"
 
@@ -10,6 +11,7 @@ namespace fuzzentry {
 
 inline int macros(const uint8_t* data, size_t size) {
   xmlLoader::macros::clear();
+  log_once_reset();
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   const size_t lastBreak = all.rfind('\n');
   std::string_view defs = lastBreak == std::string_view::npos ? std::string_view() : all.substr(0, lastBreak);

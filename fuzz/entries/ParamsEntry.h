@@ -1,6 +1,7 @@
 #pragma once
 // The one-line parameter text "key:value,key2:value2": parse, write back, parse again.
 #include "framework/ParamCollection.h"
+#include "app/ValueConvert.h"
 #include "framework/xmlLoader.h"
 #include "fuzz/entries/FuzzCommon.h"
 
@@ -9,6 +10,7 @@ namespace fuzzentry {
 inline int params(const uint8_t* data, size_t size) {
   // No macros are defined, so expansion only removes "##" markers and is idempotent.
   xmlLoader::macros::clear();
+  log_once_reset();
   const std::string s = text(data, size);
 
   ParamCollection a(s);

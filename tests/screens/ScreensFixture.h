@@ -3,7 +3,9 @@
 // macros, sound switches backed by the saved data), with the saved data in a fresh folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 #include "app/Config.h"
@@ -11,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/PvrCcz.h"
 #include "engine/Scene.h"
 #include "framework/AudioEngine.h"
 #include "framework/Language.h"
@@ -24,6 +27,9 @@ struct ScreensTest : ::testing::Test {
 
   void SetUp() override {
     director->reset();
+    uint32_t key[4];
+    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));  // the packed pictures are keyed
+    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
     saveDir = std::filesystem::temp_directory_path() /
               ("kelvaro_screens_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(saveDir);
@@ -55,6 +61,25 @@ struct ScreensTest : ::testing::Test {
   void frames(int n, float dt = 1.0f / 60) {
     for (int i = 0; i < n; ++i) director->mainLoop(dt);
   }
+  // Frames until done() holds; pictures decode on the loader thread, so this waits in real
+  // time too (at most 20 s). Returns whether done() came true.
+  template <class Done>
+  bool framesUntil(Done done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  // Data warnings: log_once texts and the engine's complaints about missing pictures.
+  static bool isDataWarning(const std::string& line) {
+    for (const char* w : {"not found", "no texture", "not dispathed", "will not reading", "encrypted", "cannot"})
+      if (line.find(w) != std::string::npos) return true;
+    return false;
+  }
+
   // What a fresh start reads back from the saved-data file (the store is opened anew).
   std::string afterRestart(const std::string& key) {
     UD::open(saveDir.string());

@@ -43,7 +43,6 @@ TEST_F(ScreensTest, SettingsSwitchSoundAndMusicTogetherAndStoreThem) {
     settings->get_callback_by_description("sound_off")(nullptr);
     EXPECT_FALSE(AudioEngine::shared().isSoundEnabled());
     EXPECT_FALSE(AudioEngine::shared().isMusicEnabled());
-    UserData::shared().save();
     EXPECT_EQ(afterRestart("sound_enabled"), "no");
     EXPECT_EQ(afterRestart("music_enabled"), "no");
     settings->get_callback_by_description("sound_on")(nullptr);
