@@ -232,8 +232,9 @@ const MapLayer::Location* MapLayer::location(int index) const {
 }
 
 void MapLayer::prepairNodeByConfiguration(NodeExt* node) {
-  ImageManager::shared().load_plist("images/shop_lab2.plist", "");
-  ImageManager::shared().load_plist("images/heroroom2.plist", "");
+  // The shop/laboratory and hero-room sheets, once those screens ship them.
+  for (const char* sheet : {"images/shop_lab2.plist", "images/heroroom2.plist"})
+    if (engine::FileUtils::getInstance()->isFileExist(sheet)) ImageManager::shared().load_plist(sheet, "");
   if (!node) return;
   const std::string path = node->getParamCollection().get("pathto_leaderboards", "unknowpath");
   if (auto target = node->getChildByPath(path)) target->setVisible(strTo<bool>(Config::get("useLeaderboards")));

@@ -4,6 +4,7 @@
 
 #include "../screens/ScreensFixture.h"
 
+#include "engine/Log.h"
 #include "engine/PvrCcz.h"
 #include "engine/Sprite.h"
 #include "framework/ImageManager.h"
@@ -23,6 +24,7 @@ struct MapTest : ScreensTest {
   IntrusivePtr<engine::Scene> scene;
   MapLayer* map = nullptr;
   size_t warningsBefore = 0;
+  std::vector<std::string> warnings;
 
   void SetUp() override {
     ScreensTest::SetUp();
@@ -31,9 +33,14 @@ struct MapTest : ScreensTest {
     for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
     ImageManager::shared().load_plist("images/ui.plist", "ui");  // the title loads the UI kit
     warningsBefore = log_once_messages().size();
+    engine::setLogSink([this](const std::string& line) {
+      if (isDataWarning(line)) warnings.push_back(line);
+    });
     LoadLevelScene::setGameSceneBuilder({});
   }
   void TearDown() override {
+    engine::setLogSink({});
+    for (const auto& line : warnings) ADD_FAILURE() << "data warning: " << line;
     for (size_t i = warningsBefore; i < log_once_messages().size(); ++i)
       ADD_FAILURE() << "data warning: " << log_once_messages()[i];
     LoadLevelScene::setGameSceneBuilder({});
