@@ -128,13 +128,8 @@ bool GameApp::applicationDidFinishLaunching() {
   Achievements::shared();
   Language::shared();
 
-  // 6. services; the ad unit ids are configuration
-  ServiceLocator::registerAds(AdsBuilder(1)
-                                  .setBannerAdId(Config::get("adUnitBanner"))
-                                  .setInterstitialAdId(Config::get("adUnitInterstitial"))
-                                  .setRewardedVideoId(Config::get("adUnitRewarded"))
-                                  .build());
-  ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
+  // 6. services
+  registerServices();
 
   // 7. games service
   if (strTo<bool>(Config::get("useiCloud"))) {
@@ -161,6 +156,16 @@ bool GameApp::applicationDidFinishLaunching() {
   if (!first) first = MainGS::scene();
   if (first) engine::Director::getInstance()->runWithScene(first.ptr());
   return true;
+}
+
+void GameApp::registerServices() {
+  // The ad unit ids are configuration values, never written in the program.
+  ServiceLocator::registerAds(AdsBuilder(1)
+                                  .setBannerAdId(Config::get("adUnitBanner"))
+                                  .setInterstitialAdId(Config::get("adUnitInterstitial"))
+                                  .setRewardedVideoId(Config::get("adUnitRewarded"))
+                                  .build());
+  ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
 }
 
 void GameApp::applicationDidEnterBackground() {

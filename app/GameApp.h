@@ -30,6 +30,8 @@ class GameApp : public engine::Application {
   static void configurePath();
   static void applyConfigurations();
   static void loadXmlValues();
+  // Advertising (ids from the configuration) and analytics with the service locator.
+  static void registerServices();
 
   // Replaces kGameFolder as the asset folder when not empty.
   static std::string gamePath;
