@@ -17,10 +17,10 @@
 #include "framework/Language.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
+#include "board/BattleEvents.h"
 #include "progress/Achievements.h"
 #include "screens/MainGS.h"
 #include "screens/SplashScene.h"
-#include "progress/Award.h"
 #include "progress/Award.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
@@ -99,7 +99,10 @@ bool textureKeyFromSetting(const std::string& setting, uint32_t parts[4]) {
 }
 
 GameApp::GameApp() = default;
-GameApp::~GameApp() = default;
+// The game closes (window closed, loop ended): keep what was written since the last save.
+GameApp::~GameApp() {
+  if (launched_) UserData::shared().save();
+}
 
 void GameApp::initGLContextAttrs() {
   engine::GLContextAttrs attrs{8, 8, 8, 8, 24, 8};
@@ -107,6 +110,7 @@ void GameApp::initGLContextAttrs() {
 }
 
 bool GameApp::applicationDidFinishLaunching() {
+  launched_ = true;
   // 1. random generator (a desktop run may fix the seed)
   const engine::LaunchOptions& launch = engine::launchOptions();
   if (!randomSeed && launch.hasSeed) randomSeed = launch.seed;
@@ -130,20 +134,8 @@ bool GameApp::applicationDidFinishLaunching() {
   Achievements::shared();
   Language::shared();
 
-  // 6. services; the ad unit ids are configuration (interstitial and rewarded: comma-separated
-  // lists, tried in order)
-  AdsBuilder ads(1);
-  ads.setBannerAdId(Config::get("adUnitBanner"));
-  std::vector<std::string> ids;
-  split(ids, Config::get("adUnitInterstitial"), ',');
-  for (auto& id : ids) ads.setInterstitialAdId(id);
-  ids.clear();
-  split(ids, Config::get("adUnitRewarded"), ',');
-  for (auto& id : ids) ads.setRewardedVideoId(id);
-  ServiceLocator::registerAds(ads.build());
-  ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
-  NotificationAgent::getInstance().initialize();
-  CrashlyticsAgent::getInstance().initialize();
+  // 6. services
+  registerServices();
 
   // 7. games service
   if (strTo<bool>(Config::get("useiCloud"))) {
@@ -172,12 +164,31 @@ bool GameApp::applicationDidFinishLaunching() {
   return true;
 }
 
+void GameApp::registerServices() {
+  // The ad unit ids are configuration values, never written in the program; interstitial and
+  // rewarded ids may be comma-separated lists, tried in order.
+  AdsBuilder ads(1);
+  ads.setBannerAdId(Config::get("adUnitBanner"));
+  std::vector<std::string> ids;
+  split(ids, Config::get("adUnitInterstitial"), ',');
+  for (auto& id : ids) ads.setInterstitialAdId(id);
+  ids.clear();
+  split(ids, Config::get("adUnitRewarded"), ',');
+  for (auto& id : ids) ads.setRewardedVideoId(id);
+  ServiceLocator::registerAds(ads.build());
+  ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
+  NotificationAgent::getInstance().initialize();
+  CrashlyticsAgent::getInstance().initialize();
+}
+
 void GameApp::applicationDidEnterBackground() {
   engine::Director::getInstance()->stopAnimation();
   engine::Audio::getInstance()->pauseAllEffects();
   engine::Audio::getInstance()->pauseBackgroundMusic();
   ScoreByTime::shared().savetime();
   NotificationAgent::getInstance().scheduleAll();
+  // A backgrounded game may be killed without notice: save what changed since the last save.
+  UserData::shared().save();
 }
 
 void GameApp::applicationWillEnterForeground() {
@@ -263,7 +274,8 @@ void setDesignResolution() {
 
 void registration() {
   // The game's own creatable types, booked in this order once they exist in the build.
-  // ... the battle events, "hero", "rouleteactivator" ...
+  registerBattleTypes();  // the battle events and "hero"
+  // ... "rouleteactivator" ...
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
   // ... "heroessquad", "laboratorytoweritem"
 }

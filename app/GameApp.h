@@ -30,11 +30,16 @@ class GameApp : public engine::Application {
   static void configurePath();
   static void applyConfigurations();
   static void loadXmlValues();
+  // Advertising (ids from the configuration) and analytics with the service locator.
+  static void registerServices();
 
   // Replaces kGameFolder as the asset folder when not empty.
   static std::string gamePath;
   // Desktop runs may fix the random seed (--seed); otherwise the current time.
   static std::optional<unsigned> randomSeed;
+
+ private:
+  bool launched_ = false;
 };
 
 void createWindow();

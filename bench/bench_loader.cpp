@@ -114,8 +114,13 @@ int main(int argc, char** argv) {
   bool repetitionsGiven = false;
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
-  static char kRepetitions[] = "--benchmark_repetitions=7";
-  if (!repetitionsGiven) args.push_back(kRepetitions);
+  static char kRepetitions[] = "--benchmark_repetitions=9";
+  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+  if (!repetitionsGiven) {
+    // Interleaved repetitions: load from other processes falls on both sides alike.
+    args.push_back(kRepetitions);
+    args.push_back(kInterleave);
+  }
   argc = static_cast<int>(args.size());
   argv = args.data();
   benchmark::Initialize(&argc, argv);

@@ -154,7 +154,12 @@ int main(int argc, char** argv) {
   if (!opt.headless) std::fprintf(stderr, "kelvaro: built without a desktop back end; running headless\n");
   opt.headless = true;
 #endif
-  if (!backend) backend = std::make_unique<engine::NullBackend>();
+  if (!backend) {
+    auto null = std::make_unique<engine::NullBackend>();
+    // a headless screenshot needs the frames drawn in memory from the start
+    if (!cli.screenshot.empty()) null->setSoftwareRendering(true);
+    backend = std::move(null);
+  }
   engine::setBackend(backend.get());
 
   std::unique_ptr<engine::Application> app;

@@ -14,10 +14,7 @@ std::atomic<uint64_t> g_live{0};
 Ref::Ref() : id_(g_nextId.fetch_add(1, std::memory_order_relaxed)) { ++g_live; }
 Ref::~Ref() { --g_live; }
 
-void Ref::release() {
-  assert(refCount_ > 0);
-  if (--refCount_ == 0) delete this;
-}
+void Ref::destroy() { delete this; }
 
 Ref* Ref::autorelease() {
   AutoreleasePool::instance().add(this);

@@ -2,6 +2,7 @@
 // Reference counting for every engine object. An object starts with one reference
 // owned by whoever created it; autorelease() hands that reference to the pool, which
 // gives it back once per frame (AutoreleasePool::drain, called by the director).
+#include <cassert>
 #include <cstdint>
 #include <cstddef>
 #include <utility>
@@ -17,7 +18,10 @@ class Ref {
   virtual ~Ref();
 
   void retain() { ++refCount_; }
-  void release();
+  void release() {
+    assert(refCount_ > 0 && "released more often than retained");
+    if (--refCount_ == 0) destroy();
+  }
   Ref* autorelease();
   unsigned getReferenceCount() const { return refCount_; }
   // Unique for the life of the process; used as a key for timers, tags and observers.
@@ -26,6 +30,7 @@ class Ref {
   static uint64_t liveObjects();
 
  private:
+  void destroy();
   unsigned refCount_ = 1;
   uint64_t id_;
 };

@@ -29,10 +29,26 @@ Factory::Factory() {
   book<EventCreateNode>("createnode");
 }
 
-IntrusivePtr<engine::Ref> Factory::build(std::string_view name) const {
+Factory::IObject* Factory::find(std::string_view name) const {
+  // Layouts build the same few types over and over: the names found last are tried first.
+  for (auto& r : recent_)
+    if (r.builder && name == r.name) return r.builder;
   auto it = objects_.find(name);
   if (it == objects_.end()) return nullptr;
-  return it->second->build();
+  Recent& slot = recent_[nextRecent_++ % recent_.size()];
+  slot.name = it->first;
+  slot.builder = it->second.ptr();
+  return slot.builder;
+}
+
+IntrusivePtr<engine::Node> Factory::buildNode(std::string_view name) const {
+  IObject* o = find(name);
+  return o ? o->buildNode() : nullptr;
+}
+
+IntrusivePtr<engine::Ref> Factory::build(std::string_view name) const {
+  IObject* o = find(name);
+  return o ? o->build() : nullptr;
 }
 
 std::string Factory::nameOf(const engine::Ref* obj) const {

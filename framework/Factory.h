@@ -2,6 +2,7 @@
 // Process-wide table from type name (case-sensitive) to a builder. Data files create nodes,
 // events and awards by these names; build() gives an empty handle for an unknown name and
 // build<T>() also for an object that is not a T.
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <typeinfo>
 
 #include "app/Singlton.h"
+#include "engine/Node.h"
 #include "engine/Ref.h"
 #include "framework/IntrusivePtr.h"
 
@@ -38,6 +40,8 @@ class Factory : public Singlton<Factory> {
     virtual IntrusivePtr<engine::Ref> build() = 0;
     // The type of what build() makes.
     virtual std::type_index type() const = 0;
+    // build() as a node, or empty when the type is no node.
+    virtual IntrusivePtr<engine::Node> buildNode() = 0;
   };
 
   // Builds a T that has passed its init() (empty when init fails).
@@ -45,6 +49,14 @@ class Factory : public Singlton<Factory> {
   class Object : public IObject {
    public:
     std::type_index type() const override { return typeid(T); }
+    IntrusivePtr<engine::Node> buildNode() override {
+      if constexpr (std::is_base_of_v<engine::Node, T>) {
+        IntrusivePtr<engine::Ref> r = build();
+        return IntrusivePtr<engine::Node>(static_cast<engine::Node*>(static_cast<T*>(r.ptr())));
+      } else {
+        return nullptr;
+      }
+    }
     IntrusivePtr<engine::Ref> build() override {
       if constexpr (factory_detail::HasCreate<T>::value) {
         return factory_detail::toHandle<T>(T::create());
@@ -61,17 +73,33 @@ class Factory : public Singlton<Factory> {
   class ObjectPointer : public IObject {
    public:
     std::type_index type() const override { return typeid(T); }
+    IntrusivePtr<engine::Node> buildNode() override {
+      if constexpr (std::is_base_of_v<engine::Node, T>) {
+        IntrusivePtr<engine::Ref> r = build();
+        return IntrusivePtr<engine::Node>(static_cast<engine::Node*>(static_cast<T*>(r.ptr())));
+      } else {
+        return nullptr;
+      }
+    }
     IntrusivePtr<engine::Ref> build() override { return factory_detail::toHandle<T>(T::create(nullptr)); }
   };
 
   Factory();
 
   template <class T>
-  void book(const std::string& name) { objects_[name] = make_intrusive<Object<T>>(); }
+  void book(const std::string& name) {
+    objects_[name] = make_intrusive<Object<T>>();
+    forgetRecent();
+  }
   template <class T>
-  void book_pointer(const std::string& name) { objects_[name] = make_intrusive<ObjectPointer<T>>(); }
+  void book_pointer(const std::string& name) {
+    objects_[name] = make_intrusive<ObjectPointer<T>>();
+    forgetRecent();
+  }
 
   IntrusivePtr<engine::Ref> build(std::string_view name) const;
+  // build<engine::Node>(name) without a run-time cast.
+  IntrusivePtr<engine::Node> buildNode(std::string_view name) const;
 
   template <class T>
   IntrusivePtr<T> build(std::string_view name) const {
@@ -85,4 +113,14 @@ class Factory : public Singlton<Factory> {
 
  private:
   std::map<std::string, IntrusivePtr<IObject>, std::less<>> objects_;
+  IObject* find(std::string_view name) const;
+  struct Recent {
+    std::string name;
+    IObject* builder = nullptr;
+  };
+  void forgetRecent() {
+    for (auto& r : recent_) r = Recent();
+  }
+  mutable std::array<Recent, 4> recent_;
+  mutable unsigned nextRecent_ = 0;
 };

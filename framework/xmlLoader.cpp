@@ -197,8 +197,7 @@ void loader_detail::applyWithTemplate(Node* node, const pugi::xml_node& element,
   NodeExt* ext = dynamic_cast<NodeExt*>(node);
   if (ext) xmlLoader::bookDirectory(ext);
 
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-    loader_detail::setPropertyOfLoadingNode(node, ext, a.name(), a.value());
+  loader_detail::setPropertiesOfLoadingNode(node, ext, element);
 
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
@@ -288,7 +287,7 @@ IntrusivePtr<Node> findOrBuild(Node* parent, const Steering& st, const std::stri
     Node* existing = index ? index->find(name) : parent->getChildByName(name);
     if (existing) return IntrusivePtr<Node>(existing);
   }
-  return Factory::shared().build<Node>(st.type);
+  return Factory::shared().buildNode(st.type);
 }
 
 }  // namespace
@@ -369,16 +368,15 @@ bool setById(Node* node, NodeExt* ext, int id, const std::string& value) {
   return handled;
 }
 
-bool setByName(Node* node, NodeExt* ext, const char* name, const char* rawValue) {
+bool setByName(Node* node, NodeExt* ext, const char* name, const char* rawValue, int knownId = -1) {
   if (name[0] == 't' && std::strcmp(name, "template") == 0) return false;
-  int id = propertyId(name);
+  int id = knownId >= 0 ? knownId : propertyId(name);
+  // One pass finds the length and any macro marker.
+  const char* p = rawValue;
   bool marked = false;
-  for (const char* p = rawValue; *p; ++p)
-    if (p[0] == '#' && p[1] == '#') {
-      marked = true;
-      break;
-    }
-  std::string value = marked ? xmlLoader::macros::parse(rawValue) : std::string(rawValue);
+  for (; *p; ++p)
+    if (p[0] == '#' && p[1] == '#') marked = true;
+  std::string value = marked ? xmlLoader::macros::parse(rawValue) : std::string(rawValue, static_cast<size_t>(p - rawValue));
   if (setById(node, ext, id, value)) return true;
   return ext && ext->setProperty(std::string(name), value);
 }
@@ -400,6 +398,25 @@ bool xmlLoader::setProperty(Node* node, int id, const std::string& rawValue) {
 namespace loader_detail {
 bool setPropertyOfLoadingNode(Node* node, NodeExt* ext, const char* name, const char* value) {
   return setByName(node, ext, name, value);
+}
+
+// Elements of a layout mostly repeat the attribute names of the element before them, in the
+// same order: remembering them by position skips the name look-up.
+void setPropertiesOfLoadingNode(Node* node, NodeExt* ext, const pugi::xml_node& element) {
+  static std::vector<std::pair<std::string, int>> recent;
+  size_t i = 0;
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute(), ++i) {
+    const char* name = a.name();
+    int id;
+    if (i < recent.size() && std::strcmp(recent[i].first.c_str(), name) == 0) {
+      id = recent[i].second;
+    } else {
+      id = propertyId(name);
+      if (i < recent.size()) recent[i] = {name, id};
+      else recent.emplace_back(name, id);
+    }
+    setByName(node, ext, name, a.value(), id);
+  }
 }
 }  // namespace loader_detail
 

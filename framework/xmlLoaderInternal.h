@@ -28,6 +28,8 @@ void loadChildSection(engine::Node* parent, const pugi::xml_node& section,
 ScrollMenu* asScrollMenu(engine::Node* node);
 // setProperty by name for a node whose extension (or null) is already known.
 bool setPropertyOfLoadingNode(engine::Node* node, NodeExt* ext, const char* name, const char* value);
+// Every attribute of element as a property, in document order.
+void setPropertiesOfLoadingNode(engine::Node* node, NodeExt* ext, const pugi::xml_node& element);
 // The callback the loading layouts answer for a description, newest first.
 MenuCallback callbackByDescription(const std::string& description);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in BUILD_DIR for SECONDS each and reports executions and findings.
 #   fuzz/run_all.sh BUILD_DIR [SECONDS] [TARGET...]
-# Environment: FUZZ_JOBS (targets run at once, default 1), FUZZ_MAX_LEN (default 4096).
+# Environment: FUZZ_JOBS (targets run at once, default 1), FUZZ_MAX_LEN (longest input; default:
+# libFuzzer's choice, the largest seed but at least 4096 bytes).
 # A dictionary fuzz/dict/<name>.dict (words of the format) is used when there is one.
 # Each target starts from its seed corpus fuzz/corpus/<name>/ plus fuzz/regressions/<name>/ and
 # keeps what it learns in BUILD_DIR/fuzz-corpus/<name>/; findings (crash, hang over 1 s, leak,
@@ -18,7 +19,7 @@ BUILD=$(cd "$1" && pwd) || exit 2
 SECS=${2:-60}
 shift $(( $# >= 2 ? 2 : 1 ))
 JOBS=${FUZZ_JOBS:-1}
-MAX_LEN=${FUZZ_MAX_LEN:-4096}
+MAX_LEN=${FUZZ_MAX_LEN:-}
 
 targets=()
 if [ $# -gt 0 ]; then
@@ -51,10 +52,11 @@ run_one() { # name
     return
   fi
   local extra=()
+  [ -n "$MAX_LEN" ] && extra+=("-max_len=$MAX_LEN")
   [ -f "$HERE/dict/$name.dict" ] && extra+=("-dict=$HERE/dict/$name.dict")
   # -close_fd_mask=3 keeps the targets' own logging out; libFuzzer and the sanitizers still report.
   ( exec "$bin" "$work" "${seeds[@]}" \
-    -max_total_time="$SECS" -timeout=1 -rss_limit_mb=2048 -max_len="$MAX_LEN" \
+    -max_total_time="$SECS" -timeout=1 -rss_limit_mb=2048 \
     -detect_leaks=1 -print_final_stats=1 -close_fd_mask=3 \
     -artifact_prefix="$found/" "${extra[@]}" ) > "$log" 2>&1
   echo $? > "$log.status"

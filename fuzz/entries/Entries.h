@@ -3,6 +3,7 @@
 // corpus (fuzz/corpus/<name>/) and the regression folder (fuzz/regressions/<name>/).
 #include "fuzz/entries/ActionEntry.h"
 #include "fuzz/entries/AtlasEntry.h"
+#include "fuzz/entries/ConfigEntry.h"
 #include "fuzz/entries/EventEntry.h"
 #include "fuzz/entries/ImageEntry.h"
 #include "fuzz/entries/LanguageEntry.h"
@@ -32,6 +33,7 @@ inline constexpr Named kEntries[] = {
     {"image", image},
     {"atlas", atlas},
     {"progressdata", progressdata},
+    {"config", config},
 };
 
 }  // namespace fuzzentry

@@ -13,6 +13,10 @@ namespace fuzzentry {
 
 using Entry = int (*)(const uint8_t* data, size_t size);
 
+// The key the encrypted pictures of fuzz/corpus/ and fuzz/data/ were packed with (fuzz data
+// only; the game's key is a build setting).
+inline constexpr uint32_t kFuzzTextureKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u};
+
 inline std::string text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }

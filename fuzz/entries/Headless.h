@@ -11,6 +11,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Node.h"
+#include "engine/PvrCcz.h"
 #include "engine/Scene.h"
 #include "framework/NodeExt.h"
 #include "framework/xmlLoader.h"
@@ -33,6 +34,7 @@ class Headless {
     static bool booked = [] {
       registration();
       setDesignResolutionForValues(Size(1136, 640));
+      for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, kFuzzTextureKey[i]);
       return true;
     }();
     (void)booked;

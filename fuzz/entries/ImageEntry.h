@@ -7,9 +7,6 @@
 
 namespace fuzzentry {
 
-// The key the encrypted seeds of fuzz/corpus/image/ were packed with (fuzz data only).
-inline constexpr uint32_t kFuzzTextureKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u};
-
 inline int image(const uint8_t* data, size_t size) {
   static bool keyed = [] {
     for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, kFuzzTextureKey[i]);

@@ -10,6 +10,14 @@
 #include "framework/Language.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
+#include "services/ServiceLocator.h"
+#include "progress/UserData.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -101,9 +109,48 @@ TEST_F(StartUp, TextureKeyIsABuildSetting) {
   EXPECT_TRUE(textureKeyFromSetting(textureKeySetting(), k)) << textureKeySetting();
 }
 
+// The ad unit ids come from the configuration, not from the program.
+TEST_F(StartUp, AdIdentifiersAreConfiguration) {
+  Config::set("adUnitBanner", "b-1");
+  Config::set("adUnitInterstitial", "i-1");
+  Config::set("adUnitRewarded", "r-1");
+  AdsBuilder seen;
+  AdsBuilder::setNetworkMaker([&](const AdsBuilder& b) {
+    seen = b;
+    return std::unique_ptr<AdsInterface>();
+  });
+  GameApp::registerServices();
+  AdsBuilder::setNetworkMaker(nullptr);
+  EXPECT_EQ(seen.kind(), 1);
+  EXPECT_EQ(seen.bannerAdId(), "b-1");
+  EXPECT_EQ(seen.interstitialAdIds(), std::vector<std::string>{"i-1"});
+  EXPECT_EQ(seen.rewardedVideoIds(), std::vector<std::string>{"r-1"});
+  EXPECT_FALSE(ServiceLocator::getAds()->hasRewardedVideo());  // no network here: the null service
+  ServiceLocator::deregisterAds();
+  ServiceLocator::deregisterAnalytics();
+}
+
+// Progress written since the last save used to be lost when a backgrounded game was killed.
+TEST_F(StartUp, EnteringTheBackgroundSavesTheStore) {
+  auto dir = std::filesystem::temp_directory_path() / ("kelvaro_bg_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  UD::open(dir.string());
+  UserData::shared().write<bool>("sound_enabled", false);
+  app.applicationDidEnterBackground();
+  std::ifstream in(dir / UD::kFileName);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("sound_enabled"), std::string::npos);
+  app.applicationWillEnterForeground();
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(StartUp, LanguageChoiceAndStrings) {
   auto* app = engine::Application::getInstance();
   Language& lang = Language::shared();
+  app->setCurrentLanguageCode("ko");
+  lang.load();
+  EXPECT_EQ(lang.getCurrentLanguage(), "en");  // Korean is "kr", which this list lacks
   app->setCurrentLanguageCode("fr");
   lang.load();
   EXPECT_EQ(lang.getCurrentLanguage(), "en");  // unknown device language: the default

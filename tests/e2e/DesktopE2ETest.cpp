@@ -152,6 +152,16 @@ TEST_F(DesktopE2E, WithoutTheTapTheMarkerStaysGreyAndHeadlessRunsExitCleanly) {
   Image img = shoot({});
   EXPECT_TRUE(near(at(img, 1100, 600), Rgb{90, 90, 90}));
   EXPECT_EQ(run({bin + "/kelvaro", "--headless", "--test-scene", "--frames", "3", "--key", "back@2"}), 0);
+  // headless screenshots are drawn in memory
+  std::string shot = (dir / "headless.png").string();
+  EXPECT_EQ(run({bin + "/kelvaro", "--headless", "--test-scene", "--data", (dir / "data").string(), "--screenshot", shot,
+                 "--frames", "20", "--tap", "683,400@3"}),
+            0);
+  Image h;
+  ASSERT_TRUE(h.initWithFile(shot)) << h.getError();
+  EXPECT_TRUE(near(at(h, 200, 600), Rgb{255, 0, 0}));
+  EXPECT_TRUE(near(at(h, 1100, 600), Rgb{255, 255, 0}));
+  EXPECT_TRUE(near(at(h, 1130, 230), Rgb{255, 0, 255}));
   EXPECT_EQ(run({bin + "/kelvaro", "--frames", "x"}), 2);
 }
 

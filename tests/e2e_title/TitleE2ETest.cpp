@@ -48,17 +48,26 @@ std::string slurp(const fs::path& file) {
 // leak report is switched off: the GL driver it loads keeps blocks to the end of the process
 // in modules that are gone by the time of the report; our own code's leaks are checked by the
 // in-process screen tests. Sanitizer errors still end the game with a failure.
-Result run(const std::vector<std::string>& args, int timeoutSec = 90, bool game = false) {
+Result run(const std::vector<std::string>& args, int timeoutSec = 90, bool game = false,
+           const std::string& audioFile = "") {
   Result r;
   const fs::path out = fs::temp_directory_path() / ("kelvaro_e2e_" + std::to_string(getpid()) + ".out");
   const fs::path err = fs::temp_directory_path() / ("kelvaro_e2e_" + std::to_string(getpid()) + ".err");
-  std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+  // Sound goes nowhere, or into a file of raw samples when the test listens.
+  std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen"};
+  if (audioFile.empty()) {
+    env.push_back("SDL_AUDIODRIVER=dummy");
+  } else {
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + audioFile);
+  }
   std::string asan = "ASAN_OPTIONS=";
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
     if (v.rfind("ASAN_OPTIONS=", 0) == 0)
       asan = v + ":";
-    else if (v.rfind("SDL_VIDEODRIVER=", 0) != 0 && v.rfind("SDL_AUDIODRIVER=", 0) != 0)
+    else if (v.rfind("SDL_VIDEODRIVER=", 0) != 0 && v.rfind("SDL_AUDIODRIVER=", 0) != 0 &&
+             v.rfind("SDL_DISKAUDIOFILE=", 0) != 0)
       env.push_back(v);
   }
   if (game) env.push_back(asan + "detect_leaks=0");
@@ -141,17 +150,29 @@ class TitleE2E : public ::testing::Test {
   std::string save() const { return (dir_ / "save").string(); }
   std::string shot(const std::string& name) const { return (dir_ / name).string(); }
 
-  Result game(const std::vector<std::string>& extra) {
+  Result game(const std::vector<std::string>& extra, const std::string& audioFile = "") {
     std::vector<std::string> a = {kBin + "/kelvaro", "--data", kBin + "/data", "--save-dir", save(),
                                   "--window", std::to_string(kW) + "x" + std::to_string(kH)};
     a.insert(a.end(), extra.begin(), extra.end());
-    return run(a, 120, true);
+    return run(a, 120, true, audioFile);
   }
   std::string saved(const std::string& key) {
     Result r = run({kBin + "/kelvaro-tool", "save", "get", key, "--save-dir", save()}, 30);
     std::string v = r.out;
     while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
     return v;
+  }
+  void saveBeforehand(const std::string& key, const std::string& value) {
+    ASSERT_EQ(run({kBin + "/kelvaro-tool", "save", "set", key, value, "--save-dir", save()}, 30).status, 0);
+  }
+  // Bytes of the sound the game played, written by SDL's disk audio driver (0 when silent).
+  long loudBytes(const std::string& file) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return -1;
+    long n = 0;
+    for (int c; (c = std::fgetc(f)) != EOF;) n += c != 0;
+    std::fclose(f);
+    return n;
   }
   void acceptLicenceBeforehand() {
     ASSERT_EQ(run({kBin + "/kelvaro-tool", "save", "set", "eula_accept", "yes", "--save-dir", save()}, 30).status, 0);
@@ -234,4 +255,19 @@ TEST_F(TitleE2E, SettingsSwitchSoundOffAndItStaysOffAfterRestart) {
   Picture q = readPng(shot("again.png"));
   EXPECT_GT(count(q, 548, 315, 588, 355, 0x7a6f66, 20), 200) << "switch forgot its state";
   EXPECT_LT(count(q, 548, 315, 588, 355, 0x5f9e35, 20), 50);
+}
+
+TEST_F(TitleE2E, TitleMusicPlaysUnlessTheSwitchIsOff) {
+  acceptLicenceBeforehand();
+  const std::string heard = shot("heard.raw"), muted = shot("muted.raw");
+  Result on = game({"--frames", std::to_string(kTitleReady)}, heard);
+  ASSERT_EQ(on.status, 0) << on.all();
+  EXPECT_GT(loudBytes(heard), 2000) << "no music on the title";  // the driver writes in real time
+
+  saveBeforehand("sound_enabled", "no");
+  saveBeforehand("music_enabled", "no");
+  Result off = game({"--frames", std::to_string(kTitleReady)}, muted);
+  ASSERT_EQ(off.status, 0) << off.all();
+  EXPECT_GE(loudBytes(muted), 0) << "the audio driver wrote nothing";
+  EXPECT_EQ(loudBytes(muted), 0) << "sound plays although switched off";
 }

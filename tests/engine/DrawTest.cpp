@@ -146,3 +146,59 @@ TEST_F(DrawTest, ProgressTimerBarAndRadialGeometry) {
   director->getActionManager()->update(1);
   EXPECT_FLOAT_EQ(pt->getPercentage(), 100);
 }
+
+TEST_F(DrawTest, SoftwareRenderingDrawsPixelsHeadless) {
+  backend.setSoftwareRendering(true);
+  backend.createWindow("t", 200, 100, false);
+  auto* view = GLView::createWithRect("t", Rect(0, 0, 200, 100));
+  director->setOpenGLView(view);
+  view->setDesignResolutionSize(100, 100, ResolutionPolicy::SHOW_ALL);  // letterboxed: 50 px bars
+  scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+  Texture2D* red = director->getTextureCache()->addImage(
+      files.png("r.png", 10, 10, [](int, int) { return Color4B(255, 0, 0, 255); }));
+  Sprite* s = Sprite::createWithTexture(red);
+  s->setPosition(20, 20);  // covers 15..25
+  scene->addChild(s);
+  Sprite* glow = Sprite::createWithTexture(red);
+  glow->setPosition(80, 80);
+  glow->setOpacity(128);
+  glow->setBlendFunc(BlendFunc::ADDITIVE);
+  scene->addChild(glow);
+  auto* clip = ClippingRectangleNode::create(Rect(0, 0, 10, 10));
+  clip->setPosition(50, 50);
+  Sprite* big = Sprite::createWithTexture(red);
+  big->setScale(4);  // 40x40 around the clip's origin, cut to 10x10
+  clip->addChild(big);
+  scene->addChild(clip);
+  auto* rt = RenderTexture::create(8, 8);
+  rt->retain();
+  director->mainLoop(0);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(backend.readPixels(0, w, h, px));
+  ASSERT_EQ(w, 200);
+  // design (x, y) -> window pixel (50 + x, 99 - y)
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &px[(static_cast<size_t>(99 - y) * w + 50 + x) * 4];
+    return Color4B(p[0], p[1], p[2], p[3]);
+  };
+  EXPECT_EQ(at(20, 20), Color4B(255, 0, 0, 255));
+  EXPECT_EQ(at(30, 20), Color4B(0, 0, 255, 255));
+  EXPECT_EQ(at(80, 80), Color4B(128, 0, 255, 255));  // half red added to blue
+  EXPECT_EQ(at(55, 55), Color4B(255, 0, 0, 255));
+  EXPECT_EQ(at(45, 55), Color4B(0, 0, 255, 255));    // outside the clip
+  EXPECT_EQ(at(55, 65), Color4B(0, 0, 255, 255));
+  EXPECT_EQ(px[(50 * w + 10) * 4 + 2], 0);            // the letterbox bar stays black
+
+  rt->beginWithClear(0, 1, 0, 1);
+  Sprite* dot = Sprite::createWithTexture(red, Rect(0, 0, 2, 2));
+  dot->setPosition(1, 7);  // the top-left corner of the target
+  dot->visit(*director->getRenderer(), AffineTransform::identity(), 0);
+  rt->end();
+  ASSERT_TRUE(rt->readPixels(px, w, h));
+  ASSERT_EQ(w, 8);
+  EXPECT_EQ(px[0], 255);             // row 0 is the top
+  EXPECT_EQ(px[(7 * 8 + 7) * 4 + 1], 255);  // green elsewhere
+  rt->release();
+  director->setOpenGLView(nullptr);
+}

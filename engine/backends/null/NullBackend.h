@@ -31,18 +31,26 @@ class NullAudioDevice : public AudioDevice {
   int next = 0;
 };
 
+// Headless back end. With software rendering switched on it also draws every frame into
+// memory (textures, render targets, clipping, blend modes, the blur effect) so pixels can be
+// read back and screenshots taken without a display; it is off by default because it costs
+// time that tests running thousands of frames do not want to spend.
 class NullBackend : public Backend {
  public:
+  void setSoftwareRendering(bool on);
+  bool isSoftwareRendering() const { return software_; }
+  bool requestScreenshot(const std::string& path) override;
+  bool screenshotDone() const override { return screenshotOk_; }
   const char* getName() const override { return "null"; }
   bool createWindow(const std::string& title, int w, int h, bool fullscreen) override;
   Size getFrameSize() const override { return frame_; }
   TextureHandle createTexture(int w, int h, PixelFormat fmt, const void* pixels) override;
-  void updateTexture(TextureHandle, int, int, PixelFormat, const void*) override {}
+  void updateTexture(TextureHandle t, int w, int h, PixelFormat fmt, const void* pixels) override;
   TextureHandle createRenderTarget(int w, int h) override;
-  void destroyTexture(TextureHandle t) override { live_.erase(t); }
-  bool readPixels(TextureHandle, int&, int&, std::vector<uint8_t>&) override { return false; }
+  void destroyTexture(TextureHandle t) override;
+  bool readPixels(TextureHandle target, int& w, int& h, std::vector<uint8_t>& rgba) override;
   void submit(const DrawList& list) override;
-  void present() override { ++frames_; }
+  void present() override;
   bool pollEvents() override { return true; }
   AudioDevice* getAudioDevice() override { return &audio_; }
 
@@ -62,7 +70,18 @@ class NullBackend : public Backend {
   Size frame_{1366, 768};
   unsigned frames_ = 0;
   TextureHandle nextHandle_ = 1;
+  struct Surface {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;  // straight alpha, rows top to bottom
+  };
+  void draw(const DrawList& list, const DrawCommand& c, Surface& dst, bool toTarget, const Rect* clip);
+  Surface* surface(TextureHandle t);
   std::map<TextureHandle, Size> live_;
+  std::map<TextureHandle, Surface> surfaces_;  // software rendering only
+  Surface window_;
+  bool software_ = false, frameStarted_ = false;
+  std::string screenshot_;
+  bool screenshotOk_ = false;
   std::vector<DrawCommand> lastCommands_;
   std::vector<Vertex> lastVertices_;
   std::vector<uint32_t> lastIndices_;
