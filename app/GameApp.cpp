@@ -17,10 +17,10 @@
 #include "framework/Language.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
+#include "board/BattleEvents.h"
 #include "progress/Achievements.h"
 #include "screens/MainGS.h"
 #include "screens/SplashScene.h"
-#include "progress/Award.h"
 #include "progress/Award.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
@@ -264,7 +264,8 @@ void setDesignResolution() {
 
 void registration() {
   // The game's own creatable types, booked in this order once they exist in the build.
-  // ... the battle events, "hero", "rouleteactivator" ...
+  registerBattleTypes();  // the battle events and "hero"
+  // ... "rouleteactivator" ...
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
   // ... "heroessquad", "laboratorytoweritem"
 }
