@@ -17,10 +17,10 @@
 #include "framework/Language.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
+#include "board/BattleEvents.h"
 #include "progress/Achievements.h"
 #include "screens/MainGS.h"
 #include "screens/SplashScene.h"
-#include "progress/Award.h"
 #include "progress/Award.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
@@ -97,7 +97,10 @@ bool textureKeyFromSetting(const std::string& setting, uint32_t parts[4]) {
 }
 
 GameApp::GameApp() = default;
-GameApp::~GameApp() = default;
+// The game closes (window closed, loop ended): keep what was written since the last save.
+GameApp::~GameApp() {
+  if (launched_) UserData::shared().save();
+}
 
 void GameApp::initGLContextAttrs() {
   engine::GLContextAttrs attrs{8, 8, 8, 8, 24, 8};
@@ -105,6 +108,7 @@ void GameApp::initGLContextAttrs() {
 }
 
 bool GameApp::applicationDidFinishLaunching() {
+  launched_ = true;
   // 1. random generator (a desktop run may fix the seed)
   const engine::LaunchOptions& launch = engine::launchOptions();
   if (!randomSeed && launch.hasSeed) randomSeed = launch.seed;
@@ -173,6 +177,8 @@ void GameApp::applicationDidEnterBackground() {
   engine::Audio::getInstance()->pauseAllEffects();
   engine::Audio::getInstance()->pauseBackgroundMusic();
   ScoreByTime::shared().savetime();
+  // A backgrounded game may be killed without notice: save what changed since the last save.
+  UserData::shared().save();
 }
 
 void GameApp::applicationWillEnterForeground() {
@@ -258,7 +264,8 @@ void setDesignResolution() {
 
 void registration() {
   // The game's own creatable types, booked in this order once they exist in the build.
-  // ... the battle events, "hero", "rouleteactivator" ...
+  registerBattleTypes();  // the battle events and "hero"
+  // ... "rouleteactivator" ...
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
   // ... "heroessquad", "laboratorytoweritem"
 }

@@ -37,6 +37,9 @@ class GameApp : public engine::Application {
   static std::string gamePath;
   // Desktop runs may fix the random seed (--seed); otherwise the current time.
   static std::optional<unsigned> randomSeed;
+
+ private:
+  bool launched_ = false;
 };
 
 void createWindow();

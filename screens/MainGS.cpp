@@ -218,5 +218,6 @@ void MainGS::createDevMenu() {
     auto scene = SmartScene::create(layer.ptr());
     if (scene) engine::Director::getInstance()->pushScene(scene.ptr());
   });
+  menu->setName("devmenu");
   addChild(menu, 2000);
 }

@@ -11,6 +11,13 @@
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "services/ServiceLocator.h"
+#include "progress/UserData.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -121,6 +128,21 @@ TEST_F(StartUp, AdIdentifiersAreConfiguration) {
   EXPECT_FALSE(ServiceLocator::getAds()->hasRewardedVideo());  // no network here: the null service
   ServiceLocator::deregisterAds();
   ServiceLocator::deregisterAnalytics();
+}
+
+// Progress written since the last save used to be lost when a backgrounded game was killed.
+TEST_F(StartUp, EnteringTheBackgroundSavesTheStore) {
+  auto dir = std::filesystem::temp_directory_path() / ("kelvaro_bg_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  UD::open(dir.string());
+  UserData::shared().write<bool>("sound_enabled", false);
+  app.applicationDidEnterBackground();
+  std::ifstream in(dir / UD::kFileName);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("sound_enabled"), std::string::npos);
+  app.applicationWillEnterForeground();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StartUp, LanguageChoiceAndStrings) {

@@ -97,7 +97,13 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by the start-up before layouts load
       "sound_dir", "sound_ext", "music_dir", "music_ext", "PLATFORM_MOBILE", "USE_HEROROOM", "NOUSE_HEROROOM",
       // set by the settings window while it loads its layout
-      "sound_enabled", "sound_disabled"};
+      "sound_enabled", "sound_disabled",
+      // set by the campaign map and its windows while they load their layouts
+      "adsvideo_availabled", "flag_delay_appearance", "fuel_for_level", "flag_image", "flag_position", "from_x",
+      "to_x", "levelindex", "unlock_after_level", "unlock_image", "unlock_text", "preview_caption", "use_fuel",
+      "unuse_fuel", "cost_normalmode", "cost_hardmode", "gold_normalmode", "gold_hardmode", "gear_normalmode",
+      "gear_hardmode", "waves_normalmode", "waves_hardmode", "lives_normalmode", "lives_hardmode",
+      "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode"};
   for (const char* f : {"kelvaropro/ini/config.xml", "kelvaropro/ini/sounds.xml"}) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file((kContent / f).c_str())) << f;
@@ -162,6 +168,13 @@ TEST(ContentData, EveryPictureTheLayoutsNameIsBuilt) {
     sheets[a.attribute("name").value()] = framesOf(game / a.attribute("path").value());
     EXPECT_TRUE(fs::exists(game / fs::path(a.attribute("path").value()).replace_extension(".pvr.ccz")));
   }
+  // Screens that load their own sheets name them in their layout's "resources" (atlas path).
+  for (const auto& file : layouts()) {
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str())) continue;
+    for (auto a : doc.first_child().child("resources").children("atlas"))
+      sheets[a.attribute("path").value()] = framesOf(game / a.attribute("path").value());
+  }
   for (auto t : title.first_child().child("resources").child("textures").children())
     EXPECT_TRUE(fs::exists(game / t.attribute("path").value())) << t.attribute("path").value();
   ASSERT_GT(sheets["images/logo.plist"].size(), 10u);
@@ -173,7 +186,10 @@ TEST(ContentData, EveryPictureTheLayoutsNameIsBuilt) {
     ASSERT_TRUE(doc.load_file(file.c_str()));
     for (const char* attr : {"image", "imageN", "imageS", "imageD"}) {
       for (auto x : doc.select_nodes((std::string("//@") + attr).c_str())) {
-        const std::string v = x.attribute().value();
+        std::string v = x.attribute().value();
+        // A frame chosen by the screen: every frame of that family must be built.
+        if (auto m = v.find("##flag_image##"); m != std::string::npos) v.replace(m, 14, "flag_0");
+        if (v.find("##") != std::string::npos) continue;  // filled in by the screen
         const auto sep = v.find("::");
         if (sep == std::string::npos) {
           EXPECT_TRUE(fs::exists(game / v)) << file.filename() << ": picture " << v << " was not built";

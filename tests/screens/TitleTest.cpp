@@ -138,3 +138,32 @@ TEST_F(ScreensTest, BackKeyOnTheTitleEndsTheGame) {
   frames(2);
   EXPECT_TRUE(director->isEnded());
 }
+
+TEST_F(ScreensTest, DeveloperMenuOnlyOnConfiguredDevices) {
+  UserData::shared().write<bool>("eula_accept", true);
+  std::string id;
+  std::getline(std::ifstream("/etc/machine-id"), id);
+  if (id.empty()) GTEST_SKIP() << "this machine has no identifier";
+
+  auto plain = MainGS::scene();
+  EXPECT_FALSE(titleOf(plain.ptr())->getChildByName("devmenu")) << "developer menu on an unknown device";
+
+  Config::set("testDevices", "someone-else," + id);
+  ASSERT_TRUE(isTestDevice());
+  auto scene = MainGS::scene();
+  director->runWithScene(scene.ptr());
+  frames(2);
+  auto* dev = titleOf(scene.ptr())->getChildByName("devmenu");
+  ASSERT_TRUE(dev);
+  ASSERT_EQ(dev->getChildrenCount(), 3u);
+  const bool before = isTestModeActive();
+  dynamic_cast<engine::MenuItem*>(dev->getChildren()[0])->activate();  // "++"
+  EXPECT_EQ(isTestModeActive(), !before);
+  UserData::shared().write<int>("scores_1", 77);
+  dynamic_cast<engine::MenuItem*>(dev->getChildren()[1])->activate();  // "clear UD"
+  EXPECT_EQ(UserData::shared().get_string("scores_1"), "");
+  dynamic_cast<engine::MenuItem*>(dev->getChildren()[2])->activate();  // "test scene"
+  frames(2);
+  EXPECT_NE(director->getRunningScene(), scene.ptr());
+  setTestModeActive(before);
+}

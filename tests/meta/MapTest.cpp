@@ -1,0 +1,263 @@
+// The campaign map on the shipped data: flags and roads by progress, the star lock, the
+// launch window and its fuel check, the loading scene, and what the map does after a level.
+#include <fstream>
+
+#include "../screens/ScreensFixture.h"
+
+#include "engine/Log.h"
+#include "engine/PvrCcz.h"
+#include "engine/Sprite.h"
+#include "framework/ImageManager.h"
+#include "framework/SmartScene.h"
+#include "framework/Text.h"
+#include "framework/mlMenuItem.h"
+#include "progress/LevelParams.h"
+#include "progress/ScoreCounter.h"
+#include "screens/LaunchLevelLayer.h"
+#include "screens/LoadLevelScene.h"
+#include "screens/MapLayer.h"
+#include "screens/ScoreLayer.h"
+
+namespace {
+
+struct MapTest : ScreensTest {
+  IntrusivePtr<engine::Scene> scene;
+  MapLayer* map = nullptr;
+  size_t warningsBefore = 0;
+  std::vector<std::string> warnings;
+
+  void SetUp() override {
+    ScreensTest::SetUp();
+    uint32_t key[4];
+    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));  // the packed pictures are keyed
+    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
+    ImageManager::shared().load_plist("images/ui.plist", "ui");  // the title loads the UI kit
+    warningsBefore = log_once_messages().size();
+    engine::setLogSink([this](const std::string& line) {
+      if (isDataWarning(line)) warnings.push_back(line);
+    });
+    LoadLevelScene::setGameSceneBuilder({});
+  }
+  void TearDown() override {
+    engine::setLogSink({});
+    for (const auto& line : warnings) ADD_FAILURE() << "data warning: " << line;
+    for (size_t i = warningsBefore; i < log_once_messages().size(); ++i)
+      ADD_FAILURE() << "data warning: " << log_once_messages()[i];
+    LoadLevelScene::setGameSceneBuilder({});
+    scene.reset();
+    ScreensTest::TearDown();
+  }
+  void openMap() {
+    scene = MapLayer::scene();
+    ASSERT_TRUE(scene);
+    director->runWithScene(scene.ptr());
+    frames(2);
+    map = dynamic_cast<MapLayer*>(dynamic_cast<SmartScene*>(scene.ptr())->getMainLayer());
+    ASSERT_TRUE(map);
+  }
+  mlMenuItem* flag(int index) { return map->locationsMenu()->getItemByName("flag" + toStr(index)); }
+  void setPassed(int n) {
+    for (int i = 0; i < n; ++i) UserData::shared().level_setScoresByIndex(i, 3);
+    UserData::shared().level_setCountPassed(n);
+    UserData::shared().save();
+  }
+  static std::string textOf(engine::Node* n) {
+    auto* t = dynamic_cast<Text*>(n);
+    return t ? t->getString() : "<no text>";
+  }
+};
+
+}  // namespace
+
+TEST_F(MapTest, FlagsAndRoadsFollowTheProgress) {
+  openMap();
+  ASSERT_EQ(map->locationsCount(), 6);
+  EXPECT_EQ(scene->getName(), "MapScene");
+  EXPECT_TRUE(scene->getChildByName("scorelayer"));
+  // A new player: only the first flag, as the current level, and no road.
+  EXPECT_EQ(map->locationsMenu()->getItemsCount(), 1u);
+  ASSERT_TRUE(flag(0));
+  EXPECT_EQ(flag(0)->getImageNormal(), "images/map.plist::flag_0.png");
+  EXPECT_TRUE(map->roadDots().empty());
+  EXPECT_TRUE(map->mapNode()->getChildByName("fogOfWar"));
+
+  // Three levels passed: four flags, roads to each, the new road drawn dot by dot once.
+  setPassed(3);
+  map->activateLocations();
+  EXPECT_EQ(map->locationsMenu()->getItemsCount(), 4u);
+  EXPECT_EQ(flag(1)->getImageNormal(), "images/map.plist::flag_0.png") << "passed flags show credited stars";
+  ASSERT_FALSE(map->roadDots().empty());
+  EXPECT_FLOAT_EQ(map->roadDots().back()->getScale(), 0.f) << "the newest road should be animated";
+  EXPECT_EQ(UserData::shared().get<int>("map_level_3_pathshowed"), 1);
+  map->activateLocations();
+  for (auto& dot : map->roadDots()) EXPECT_FLOAT_EQ(dot->getScale(), 1.f);
+  // The fog starts at the last open flag.
+  EXPECT_FLOAT_EQ(map->mapNode()->getChildByName("fogOfWar")->getPositionX(), map->locations()[3].pos.x);
+}
+
+TEST_F(MapTest, RoadDotsAreEvenlySpaced) {
+  auto dots = MapLayer::roadPoints(Point(0, 0), Point(30, 0), Point(70, 0), Point(100, 0));
+  ASSERT_EQ(dots.size(), 5u);
+  for (size_t i = 0; i < dots.size(); ++i) EXPECT_NEAR(dots[i].x, 18.f * static_cast<float>(i + 1), 0.01f);
+  // A bent road: neighbours stay 18 apart (measured along straight pieces, so never more).
+  auto bent = MapLayer::roadPoints(Point(190, 300), Point(330, 180), Point(470, 300), Point(560, 420));
+  ASSERT_GT(bent.size(), 10u);
+  for (size_t i = 1; i < bent.size(); ++i) {
+    const float d = std::hypot(bent[i].x - bent[i - 1].x, bent[i].y - bent[i - 1].y);
+    EXPECT_LE(d, 18.01f);
+    EXPECT_GT(d, 14.f);
+  }
+}
+
+TEST_F(MapTest, StarLockedLocationOpensForItsStars) {
+  setPassed(4);
+  ScoreCounter::shared().setMoney(currency::kStars, 2, true);
+  openMap();
+  mlMenuItem* locked = flag(4);
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->getImageNormal(), "images/map.plist::flag_locked.png");
+  EXPECT_EQ(locked->getPosition(), map->locations()[4].poslock);
+
+  locked->getCallback()(locked);
+  frames(2);
+  auto* window = dynamic_cast<LayerExt*>(scene->getChildByName("choose"));
+  ASSERT_TRUE(window) << "unlock window not pushed";
+  EXPECT_EQ(textOf(window->getChildByPath("progress_text")), "2/6");
+  EXPECT_EQ(textOf(window->getChildByPath("menu/unlock/normal/text")), "6");
+  EXPECT_FALSE(window->getChildByPath("menu/unlock")->isVisible());
+  EXPECT_TRUE(window->getChildByPath("menu/unlock_gray")->isVisible());
+  // Too few stars: a press does nothing.
+  map->cb_unlock(nullptr);
+  EXPECT_EQ(afterRestart("level_unlocked4"), "");
+
+  ScoreCounter::shared().setMoney(currency::kStars, 7, true);
+  map->cb_unlock(nullptr);
+  EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kStars), 1);
+  EXPECT_EQ(afterRestart("level_unlocked4"), "yes");
+  EXPECT_EQ(afterRestart("scores_5"), "1");
+  ASSERT_TRUE(flag(4));
+  EXPECT_EQ(flag(4)->getImageNormal(), "images/map.plist::flag_0.png");
+  EXPECT_EQ(flag(4)->getPosition(), map->locations()[4].pos);
+}
+
+TEST_F(MapTest, LaunchWindowStartsTheLevelOnlyWithEnoughFuel) {
+  setPassed(2);
+  UserData::shared().level_setScoresByIndex(1, 2);
+  openMap();
+  ScoreCounter::shared().setMoney(currency::kFuel, 0, true);
+  flag(1)->getCallback()(flag(1));
+  frames(2);
+  auto* choose = dynamic_cast<LaunchLevelLayer*>(scene->getChildByName("choose"));
+  ASSERT_TRUE(choose) << "launch window not pushed";
+  EXPECT_EQ(map->selectedLocation(), 1);
+  EXPECT_EQ(textOf(choose->getChildByPath("window/menu/normal/fuel/cost")), toStr(LevelParams::shared().getFuel(1, false)));
+  EXPECT_EQ(textOf(choose->getChildByPath("window/caption")), "Level 2");
+  EXPECT_EQ(choose->getChildByPath("window/stars")->getChildrenCount(), 3u);
+  EXPECT_TRUE(choose->getChildByPath("window/menu/hard")) << "passed level should offer hard";
+  EXPECT_FALSE(xmlLoader::macros::isExist("cost_normalmode"));
+
+  // The start buttons are the map's.
+  auto start = dynamic_cast<mlMenuItem*>(choose->getChildByPath("window/menu/normal"));
+  ASSERT_TRUE(start && start->getCallback());
+  start->getCallback()(start);
+  frames(2);
+  EXPECT_EQ(director->getRunningScene(), scene.ptr()) << "started without fuel";
+  EXPECT_FALSE(map->isLaunched());
+
+  const int cost = LevelParams::shared().getFuel(1, true);
+  ASSERT_GT(cost, 0);
+  ScoreCounter::shared().setMoney(currency::kFuel, cost - 1, true);
+  map->cb_game(nullptr, 2);
+  frames(2);
+  EXPECT_EQ(director->getRunningScene(), scene.ptr()) << "hard started with fuel below its cost";
+
+  ScoreCounter::shared().setMoney(currency::kFuel, cost, true);
+  map->cb_game(nullptr, 2);
+  frames(2);
+  auto* loading = dynamic_cast<LoadLevelScene*>(director->getRunningScene());
+  ASSERT_TRUE(loading) << "loading scene not pushed";
+  EXPECT_EQ(loading->levelIndex(), 1);
+  EXPECT_EQ(loading->gameMode(), 2);
+  EXPECT_TRUE(map->isLaunched());
+  EXPECT_FALSE(scene->getChildByName("choose")) << "window stays after the start";
+}
+
+TEST_F(MapTest, LoadingSceneRunsTheGameAndReturnsToTheMap) {
+  IntrusivePtr<engine::Scene> game;
+  int builtIndex = -1, builtMode = -1;
+  LoadLevelScene::setGameSceneBuilder([&](int index, int mode) {
+    builtIndex = index;
+    builtMode = mode;
+    game = IntrusivePtr<engine::Scene>(engine::Scene::create());
+    return game;
+  });
+  openMap();
+  ScoreCounter::shared().setMoney(currency::kFuel, 5, true);
+  map->cb_showChoose(nullptr, 0);
+  map->cb_game(nullptr, 1);
+  frames(2);
+  auto* loading = dynamic_cast<LoadLevelScene*>(director->getRunningScene());
+  ASSERT_TRUE(loading);
+  ASSERT_TRUE(loading->loader());
+  EXPECT_TRUE(loading->shownHero() && loading->shownHero()->isVisible());
+  for (int i = 0; i < 600 && director->getRunningScene() == loading; ++i) frames(1);
+  ASSERT_TRUE(game) << "loading never finished";
+  EXPECT_EQ(director->getRunningScene(), game.ptr());
+  EXPECT_EQ(builtIndex, 0);
+  EXPECT_EQ(builtMode, 1);
+
+  // The level ends with a defeat: back through the loading scene to the map.
+  UserData::shared().write<int>("lastgameresult", 1);
+  director->popScene();
+  frames(2);
+  EXPECT_EQ(director->getRunningScene(), loading);
+  frames(130);
+  EXPECT_EQ(director->getRunningScene(), scene.ptr());
+  frames(2);
+  EXPECT_EQ(UserData::shared().get<int>("lastgameresult"), 0);
+  EXPECT_EQ(afterRestart("lose_counter"), "1");
+}
+
+TEST_F(MapTest, DefeatsCountUpAndAVictoryResetsThem) {
+  openMap();
+  IntrusivePtr<engine::Scene> other(engine::Scene::create());
+  for (int i = 1; i <= 3; ++i) {
+    UserData::shared().write<int>("lastgameresult", 1);
+    director->pushScene(other.ptr());
+    frames(2);
+    director->popScene();
+    frames(2);
+    EXPECT_EQ(UserData::shared().get<int>("lose_counter"), i);
+  }
+  setPassed(1);
+  UserData::shared().write<int>("lastgameresult", 2);
+  director->pushScene(other.ptr());
+  frames(2);
+  director->popScene();
+  frames(2);
+  EXPECT_EQ(UserData::shared().get<int>("lose_counter"), 0);
+  EXPECT_EQ(map->locationsMenu()->getItemsCount(), 2u) << "a victory rebuilds the flags";
+}
+
+TEST_F(MapTest, SurvivalPreloadsOnlyItsOwnWaves) {
+  const auto root = saveDir / "levels";
+  std::filesystem::create_directories(root / "ini/maps");
+  std::ofstream(root / "ini/maps/map7.xml") << R"(<level>
+    <waves><wave><unit name="walker"/><unit name="crawler"/></wave></waves>
+    <waves_hard><wave><unit name="tank"/></wave></waves_hard>
+    <waves_survival><wave><unit name="drone"/><unit name=""/></wave><wave><unit name="drone"/><unit name="golem"/></wave></waves_survival>
+  </level>)";
+  engine::FileUtils::getInstance()->addSearchPath(root.string(), true);
+  const std::pair<int, std::set<std::string>> cases[] = {
+      {1, {"walker", "crawler"}}, {2, {"tank"}}, {3, {"drone", "golem"}}};
+  for (const auto& [mode, expected] : cases) {
+    std::set<std::string> units;
+    LoadLevelScene::parceLevel(units, mode, 7);
+    EXPECT_EQ(units, expected) << "mode " << mode;
+  }
+}
+
+TEST(ScoreLayerText, FuelTimerReadsMinutesAndSeconds) {
+  const std::pair<int, const char*> cases[] = {{125, "2m 5s"}, {60, "1m "}, {30, "30s"}, {0, ""}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(ScoreLayer::timeText(seconds), text) << seconds;
+}
