@@ -19,13 +19,10 @@
 #include "progress/UserData.h"
 #include "screens/AboutLayer.h"
 #include "screens/EulaLayer.h"
+#include "screens/MapLayer.h"
 #include "screens/SettingsLayer.h"
 #include "services/ServiceLocator.h"
 #include "units/mlTowersInfo.h"
-#if __has_include("screens/MapLayer.h")
-#include "screens/MapLayer.h"
-#define KELVARO_HAVE_MAP 1
-#endif
 
 namespace {
 bool g_testMode = false;
@@ -147,9 +144,7 @@ void MainGS::onResourcesDidLoaded() {
 
 void MainGS::onResourcesDidLoaded_runMap() {
   onResourcesDidLoaded();
-#ifdef KELVARO_HAVE_MAP
   if (auto map = MapLayer::scene()) engine::Director::getInstance()->pushScene(map.ptr());
-#endif
 }
 
 void MainGS::pushGame(engine::Ref*) {

@@ -86,13 +86,13 @@ TEST_F(ScreensTest, TitleEnablesItsMenuOnceTheResourcesAreIn) {
   EXPECT_TRUE(ImageManager::shared().spriteFrame("ui::icon_gold.png")) << "UI kit not loaded";
   EXPECT_EQ(AudioEngine::shared().currentMusic(), kMusicMainMenu);
 
-  // Play: the menu is disabled by the press; without a campaign map to open the title keeps it.
+  // Play opens the campaign map over the title.
   auto play = title->get_callback_by_description("pushGame");
   ASSERT_TRUE(play);
   play(nullptr);
-  play(nullptr);
   frames(2);
-  EXPECT_TRUE(menuEnabled(title));
+  EXPECT_NE(director->getRunningScene(), scene.ptr()) << "no campaign map";
+  EXPECT_TRUE(menuEnabled(title)) << "menu stays off for the way back";
 }
 
 TEST_F(ScreensTest, TitleAsksForTheLicenceOnceAndOpensItsWindows) {
