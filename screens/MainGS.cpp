@@ -162,6 +162,14 @@ void MainGS::onEnter() {
   AudioEngine::shared().playMusic(kMusicMainMenu, true);
 }
 
+void MainGS::visit(engine::Renderer& renderer, const engine::AffineTransform& parent, uint32_t flags) {
+  visitWithBlur(renderer, parent, flags);
+}
+
+void MainGS::visitContent(engine::Renderer& renderer, const engine::AffineTransform& transform, uint32_t flags) {
+  LayerExt::visit(renderer, transform, flags);
+}
+
 void MainGS::disappearance() { engine::Director::getInstance()->end(); }
 
 MenuCallback MainGS::get_callback_by_description(const std::string& description) {
