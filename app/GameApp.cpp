@@ -20,6 +20,7 @@
 #include "board/BattleEvents.h"
 #include "progress/Achievements.h"
 #include "screens/MainGS.h"
+#include "units/Hero.h"
 #include "screens/SplashScene.h"
 #include "progress/Award.h"
 #include "progress/LevelParams.h"
@@ -159,6 +160,9 @@ bool GameApp::applicationDidFinishLaunching() {
   if (engine::FileUtils::getInstance()->isFileExist(SplashScene::kLayout)) first = SplashScene::create();
   if (!first) first = MainGS::scene();
   if (first) engine::Director::getInstance()->runWithScene(first.ptr());
+
+  // 11. hero experience tables
+  HeroExp::shared();
   return true;
 }
 
