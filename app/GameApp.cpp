@@ -20,11 +20,14 @@
 #include "board/BattleEvents.h"
 #include "progress/Achievements.h"
 #include "screens/MainGS.h"
+#include "units/Hero.h"
 #include "screens/SplashScene.h"
 #include "progress/Award.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/UserData.h"
+#include "services/CrashlyticsAgent.h"
+#include "services/NotificationAgent.h"
 #include "services/PlayServises.h"
 #include "services/ServiceLocator.h"
 
@@ -159,17 +162,27 @@ bool GameApp::applicationDidFinishLaunching() {
   if (engine::FileUtils::getInstance()->isFileExist(SplashScene::kLayout)) first = SplashScene::create();
   if (!first) first = MainGS::scene();
   if (first) engine::Director::getInstance()->runWithScene(first.ptr());
+
+  // 11. hero experience tables
+  HeroExp::shared();
   return true;
 }
 
 void GameApp::registerServices() {
-  // The ad unit ids are configuration values, never written in the program.
-  ServiceLocator::registerAds(AdsBuilder(1)
-                                  .setBannerAdId(Config::get("adUnitBanner"))
-                                  .setInterstitialAdId(Config::get("adUnitInterstitial"))
-                                  .setRewardedVideoId(Config::get("adUnitRewarded"))
-                                  .build());
+  // The ad unit ids are configuration values, never written in the program; interstitial and
+  // rewarded ids may be comma-separated lists, tried in order.
+  AdsBuilder ads(1);
+  ads.setBannerAdId(Config::get("adUnitBanner"));
+  std::vector<std::string> ids;
+  split(ids, Config::get("adUnitInterstitial"), ',');
+  for (auto& id : ids) ads.setInterstitialAdId(id);
+  ids.clear();
+  split(ids, Config::get("adUnitRewarded"), ',');
+  for (auto& id : ids) ads.setRewardedVideoId(id);
+  ServiceLocator::registerAds(ads.build());
   ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
+  NotificationAgent::getInstance().initialize();
+  CrashlyticsAgent::getInstance().initialize();
 }
 
 void GameApp::applicationDidEnterBackground() {
@@ -177,6 +190,7 @@ void GameApp::applicationDidEnterBackground() {
   engine::Audio::getInstance()->pauseAllEffects();
   engine::Audio::getInstance()->pauseBackgroundMusic();
   ScoreByTime::shared().savetime();
+  NotificationAgent::getInstance().scheduleAll();
   // A backgrounded game may be killed without notice: save what changed since the last save.
   UserData::shared().save();
 }

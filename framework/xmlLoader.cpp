@@ -292,8 +292,7 @@ IntrusivePtr<Node> findOrBuild(Node* parent, const Steering& st, const std::stri
 
 }  // namespace
 
-void loader_detail::loadChildSection(Node* parent, const pugi::xml_node& section,
-                                     const std::function<void(Node*)>& add) {
+void loader_detail::loadChildSection(Node* parent, const pugi::xml_node& section, AddChild add) {
   ChildIndex index(parent);
   for (pugi::xml_node element = section.child("node"); element; element = element.next_sibling("node")) {
     Steering st(element);
@@ -303,7 +302,7 @@ void loader_detail::loadChildSection(Node* parent, const pugi::xml_node& section
     // A child built from its template already has the template's root applied.
     applyWithTemplate(child, element, templ.empty() ? st.templ : "");
     if (!child->getParent()) {
-      add(child.ptr());
+      add(parent, child.ptr());
       if (child->getParent() == parent) index.added(child.ptr());
     }
   }
@@ -341,7 +340,8 @@ IntrusivePtr<Node> xmlLoader::getorbuild_node(Node* parent, const pugi::xml_node
 
 void xmlLoader::load_children(Node* parent, const pugi::xml_node& section) {
   if (!parent) return;
-  loader_detail::loadChildSection(parent, section, [parent](Node* child) { parent->addChild(child, child->getLocalZOrder()); });
+  loader_detail::loadChildSection(parent, section,
+                                  [](Node* p, Node* child) { p->addChild(child, child->getLocalZOrder()); });
 }
 
 // ---- properties ----------------------------------------------------------------------

@@ -23,8 +23,8 @@ void apply(engine::Node* node, const pugi::xml_node& element, bool skipTemplate)
 void applyWithTemplate(engine::Node* node, const pugi::xml_node& element, const char* templ);
 // Builds (or finds) the node of every "node" element of a section, applies the element and
 // hands nodes that have no parent yet to add.
-void loadChildSection(engine::Node* parent, const pugi::xml_node& section,
-                      const std::function<void(engine::Node*)>& add);
+using AddChild = void (*)(engine::Node* parent, engine::Node* child);
+void loadChildSection(engine::Node* parent, const pugi::xml_node& section, AddChild add);
 ScrollMenu* asScrollMenu(engine::Node* node);
 // setProperty by name for a node whose extension (or null) is already known.
 bool setPropertyOfLoadingNode(engine::Node* node, NodeExt* ext, const char* name, const char* value);

@@ -315,8 +315,9 @@ void xmlLoader::load_scrollmenu_items(ScrollMenu* menu, const pugi::xml_node& se
 
 void xmlLoader::load_nonscissor_children(ScrollMenu* menu, const pugi::xml_node& section) {
   if (!menu) return;
-  loader_detail::loadChildSection(menu, section,
-                                  [menu](Node* child) { menu->addChildNotScissor(child, child->getLocalZOrder()); });
+  loader_detail::loadChildSection(menu, section, [](Node* parent, Node* child) {
+    static_cast<ScrollMenu*>(parent)->addChildNotScissor(child, child->getLocalZOrder());
+  });
 }
 
 }  // namespace engine

@@ -19,13 +19,10 @@
 #include "progress/UserData.h"
 #include "screens/AboutLayer.h"
 #include "screens/EulaLayer.h"
+#include "screens/MapLayer.h"
 #include "screens/SettingsLayer.h"
 #include "services/ServiceLocator.h"
 #include "units/mlTowersInfo.h"
-#if __has_include("screens/MapLayer.h")
-#include "screens/MapLayer.h"
-#define KELVARO_HAVE_MAP 1
-#endif
 
 namespace {
 bool g_testMode = false;
@@ -147,9 +144,7 @@ void MainGS::onResourcesDidLoaded() {
 
 void MainGS::onResourcesDidLoaded_runMap() {
   onResourcesDidLoaded();
-#ifdef KELVARO_HAVE_MAP
   if (auto map = MapLayer::scene()) engine::Director::getInstance()->pushScene(map.ptr());
-#endif
 }
 
 void MainGS::pushGame(engine::Ref*) {
@@ -165,6 +160,14 @@ void MainGS::pushGame(engine::Ref*) {
 void MainGS::onEnter() {
   LayerExt::onEnter();
   AudioEngine::shared().playMusic(kMusicMainMenu, true);
+}
+
+void MainGS::visit(engine::Renderer& renderer, const engine::AffineTransform& parent, uint32_t flags) {
+  visitWithBlur(renderer, parent, flags);
+}
+
+void MainGS::visitContent(engine::Renderer& renderer, const engine::AffineTransform& transform, uint32_t flags) {
+  LayerExt::visit(renderer, transform, flags);
 }
 
 void MainGS::disappearance() { engine::Director::getInstance()->end(); }

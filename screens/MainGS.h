@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "engine/Scene.h"
+#include "framework/LayerBlur.h"
 #include "framework/LayerExt.h"
 
-class MainGS : public LayerExt {
+class MainGS : public LayerExt, public LayerBlur {
  public:
   static constexpr const char* kLogoAtlas = "images/logo.plist";
   static constexpr const char* kLayoutFolder = "ini/maings";
@@ -40,6 +41,11 @@ class MainGS : public LayerExt {
   const std::vector<std::string>& textures() const { return textures_; }
   const std::vector<std::pair<std::string, std::string>>& atlases() const { return atlases_; }
   engine::Node* mainMenu() const { return mainmenu_.ptr(); }
+
+  // Under a window the title shows a blurred still of itself (layout property "useblur").
+  void visit(engine::Renderer& renderer, const engine::AffineTransform& parent, uint32_t flags) override;
+  bool isBlurActive() override { return getIsUseBlur() && !isRunning(); }
+  void visitContent(engine::Renderer& renderer, const engine::AffineTransform& transform, uint32_t flags) override;
 
  private:
   void setMenuEnabled(bool on);

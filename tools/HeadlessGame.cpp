@@ -9,6 +9,8 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/PvrCcz.h"
+#include "framework/ImageManager.h"
 #include "framework/Language.h"
 #include "framework/xmlLoader.h"
 
@@ -23,6 +25,10 @@ struct ToolApp : engine::Application {
 
 bool startHeadless(const HeadlessOptions& o) {
   static ToolApp app;
+  // The packed pictures are keyed like the game's (start-up step 2).
+  uint32_t key[4];
+  if (textureKeyFromSetting(textureKeySetting(), key))
+    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
   auto* files = engine::FileUtils::getInstance();
   std::string dir = o.dataDir.empty() ? std::string(".") : o.dataDir;
   if (!files->isDirectoryExist(dir)) {
@@ -48,6 +54,13 @@ bool startHeadless(const HeadlessOptions& o) {
     view->setDesignResolutionSize(o.design.width, o.design.height, engine::ResolutionPolicy::SHOW_ALL);
   else
     setDesignResolution();
+  for (const std::string& a : o.atlases) {
+    auto eq = a.find('=');
+    std::string atlas = a.substr(0, eq);
+    std::string alias = eq == std::string::npos ? std::string() : a.substr(eq + 1);
+    ImageManager::shared().load_plist(atlas, alias);
+    if (!ImageManager::shared().isAtlasLoaded(atlas)) std::fprintf(stderr, "atlas '%s' gives no frames\n", atlas.c_str());
+  }
   return true;
 }
 

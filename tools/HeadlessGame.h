@@ -13,6 +13,8 @@ struct HeadlessOptions {
   std::string dataDir;       // empty: the current folder
   std::string language;      // empty: the environment's
   Size design;               // zero: the game's own choice for a 1366x768 frame
+  // Atlases a screen loads before its layout: "images/ui.plist" or "images/ui.plist=ui".
+  std::vector<std::string> atlases;
 };
 
 // Runs the start-up steps that need no progress or first scene. Returns false with a

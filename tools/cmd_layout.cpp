@@ -64,6 +64,7 @@ int run(const tool::Args& args) {
   tool::HeadlessOptions h;
   h.dataDir = o.get("data");
   if (o.has("design")) h.design = strToSize(o.get("design"));
+  h.atlases = o.all("atlas");
   if (!tool::startHeadless(h)) return 1;
   if (!tool::applyMacroOptions(o.all("macro"), "layout")) return 2;
 
@@ -100,6 +101,7 @@ int run(const tool::Args& args) {
 
 KELVARO_TOOL_COMMAND("layout", "load a layout headless and print its node tree as JSON",
                      "usage: kelvaro-tool layout FILE [--data DIR] [--macro NAME=VALUE]... [--design WxH]\n"
+                     "                          [--atlas PLIST[=ALIAS]]...\n"
                      "Loads FILE (a path inside the data folder, e.g. ini/maings/mainlayer.xml) through\n"
                      "the game's loader after a headless start-up (search paths, configuration and\n"
                      "sound macros); a root element without a type is loaded into an extended layer,\n"
@@ -111,5 +113,7 @@ KELVARO_TOOL_COMMAND("layout", "load a layout headless and print its node tree a
                      "children in order.\n"
                      "  --data DIR       the game's data folder (default: the current folder)\n"
                      "  --macro N=V      a loader macro set before loading (repeatable)\n"
-                     "  --design WxH     design resolution (default: the game's for a 1366x768 frame)\n",
+                     "  --design WxH     design resolution (default: the game's for a 1366x768 frame)\n"
+                     "  --atlas P[=A]    load an atlas first (frames named A::frame, or P::frame),\n"
+                     "                   as the screen does before its layout (repeatable)\n",
                      run);

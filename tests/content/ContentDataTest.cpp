@@ -218,6 +218,6 @@ TEST(ContentData, BuiltDataHoldsEverySoundAndFont) {
     ++n;
   }
   EXPECT_GT(n, 0);
-  for (const char* f : {"main.ttf", "text.ttf", "title.ttf"})
-    EXPECT_TRUE(fs::exists(kData / "kelvaropro/fonts" / f)) << f;
+  for (const char* f : {"fonts/main.ttf", "fonts/text.ttf", "fonts/title.ttf", "shaders/bloor.vsh", "shaders/bloor.fsh"})
+    EXPECT_TRUE(fs::exists(kData / "kelvaropro" / f)) << f;
 }

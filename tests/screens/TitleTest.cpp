@@ -86,13 +86,13 @@ TEST_F(ScreensTest, TitleEnablesItsMenuOnceTheResourcesAreIn) {
   EXPECT_TRUE(ImageManager::shared().spriteFrame("ui::icon_gold.png")) << "UI kit not loaded";
   EXPECT_EQ(AudioEngine::shared().currentMusic(), kMusicMainMenu);
 
-  // Play: the menu is disabled by the press; without a campaign map to open the title keeps it.
+  // Play opens the campaign map over the title.
   auto play = title->get_callback_by_description("pushGame");
   ASSERT_TRUE(play);
   play(nullptr);
-  play(nullptr);
   frames(2);
-  EXPECT_TRUE(menuEnabled(title));
+  EXPECT_NE(director->getRunningScene(), scene.ptr()) << "no campaign map";
+  EXPECT_TRUE(menuEnabled(title)) << "menu stays off for the way back";
 }
 
 TEST_F(ScreensTest, TitleAsksForTheLicenceOnceAndOpensItsWindows) {
@@ -166,4 +166,24 @@ TEST_F(ScreensTest, DeveloperMenuOnlyOnConfiguredDevices) {
   frames(2);
   EXPECT_NE(director->getRunningScene(), scene.ptr());
   setTestModeActive(before);
+}
+
+TEST_F(ScreensTest, TitleShowsTheLogoOrJustTheNameAsConfigured) {
+  UserData::shared().write<bool>("eula_accept", true);
+  for (const char* hide : {"no", "yes"}) {
+    SCOPED_TRACE(hide);
+    Config::set("hideMainLogo", hide);
+    auto scene = MainGS::scene();
+    director->runWithScene(scene.ptr());
+    frames(2);
+    MainGS* title = titleOf(scene.ptr());
+    const bool logo = std::string(hide) == "no";
+    ASSERT_TRUE(title->getChildByName("logo"));
+    ASSERT_TRUE(title->getChildByName("title"));
+    EXPECT_EQ(title->getChildByName("logo")->isVisible(), logo);
+    EXPECT_EQ(title->getChildByName("tagline")->isVisible(), logo);
+    EXPECT_EQ(title->getChildByName("title")->isVisible(), !logo);
+    EXPECT_TRUE(title->getChildByName("menupromo")->isVisible());
+    director->reset();
+  }
 }

@@ -1,0 +1,12 @@
+// Blur pass, vertex stage: passes the quad's texture coordinates on.
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+uniform mat4 u_MVPMatrix;
+void main() {
+  gl_Position = u_MVPMatrix * a_position;
+  v_texCoord = a_texCoord;
+  v_color = a_color;
+}
