@@ -24,7 +24,10 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
+#include "screens/DailyReward.h"
+#include "screens/Laboratory2.h"
 #include "screens/LaunchLevelLayer.h"
+#include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
 #include "screens/ScoreLayer.h"
 #include "screens/SettingsLayer.h"
@@ -46,7 +49,6 @@ const char* const kLevelLockedWindow = "ini/map/level_locked.xml";
 const char* const kSquare = "images/square.pvr.ccz";
 
 MapLayer* g_runningMap = nullptr;
-const int kPropertyUseDialog = xmlLoader::kUserProperties + 700;
 
 Point bezier(const Point& a, const Point& c1, const Point& c2, const Point& b, float t) {
   const float u = 1 - t;
@@ -146,7 +148,7 @@ bool MapLayer::init() {
   if (!LayerExt::init()) return false;
   initBlockLayer("images/loading.pvr.ccz");
   xmlLoader::macros::set("adsvideo_availabled", toStr(ServiceLocator::getAds()->hasRewardedVideo()));
-  xmlLoader::bookProperty("usedialog", kPropertyUseDialog);
+  bookScreenProperties();
   NodeExt::load(kLayoutFolder, kLayoutFile);
   prepairNodeByConfiguration(this);
 
@@ -191,10 +193,7 @@ bool MapLayer::loadXmlEntity(const std::string& name, const pugi::xml_node& elem
     return true;
   }
   if (name == "resources") {
-    // The map's sheets load before the flags that show them are built.
-    for (auto atlas : element.children())
-      if (std::string path = xmlLoader::macros::parse(atlas.attribute("path").as_string()); !path.empty())
-        ImageManager::shared().load_plist(path, atlas.attribute("name").as_string());
+    loadLayoutSheets(element);
     return true;
   }
   if (name == "locations_survival") {
@@ -556,6 +555,18 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
   if (d == "pushgame_hardmode") return [this](engine::Ref* s) { cb_game(s, 2); };
   if (d == "pushgame_survivalmode") return [this](engine::Ref* s) { cb_game(s, 3); };
   if (d == "unlock") return [this](engine::Ref* s) { cb_unlock(s); };
+  if (d == "laboratory" || d == "laboratory2")
+    return [this](engine::Ref*) {
+      auto lab = Laboratory2::create();
+      if (!lab) return;
+      pushWindow(lab.ptr());
+      dispatchTutorialEvent("map_openlab");
+    };
+  if (d == "daily_reward")
+    return [this](engine::Ref*) {
+      auto wheel = DailyRewardRoulette::create();
+      pushWindow(wheel.ptr());
+    };
   if (d == "settings")
     return [this](engine::Ref*) {
       auto settings = SettingsLayer::create();
@@ -597,6 +608,7 @@ void MapLayer::onAfterLevel() {
   menuLocations_->setEnabled(true);
   runAction(engine::CallFunc::create([] { dispatchTutorialEvent("map_onenter"); }));
   if (result == 1 || result == 2) runAction(engine::CallFunc::create([this, result] { handleLastGameResult(result); }));
+  if (result != 2 && UserData::shared().level_getCountPassed() > 1) showDailyReward();
   displayLeaderboardScore();
   xmlLoader::macros::set("adsvideo_availabled", toStr(ServiceLocator::getAds()->hasRewardedVideo()));
 }
@@ -631,8 +643,31 @@ void MapLayer::handleLastGameResult(int result) {
     ud.write<int>("lose_counter", 0);
   }
   ud.write<int>("lastgameresult", 0);
-  if (!shown) launched_ = false;
   ud.save();
+  if (!shown) {
+    if (launched_) {
+      launched_ = false;
+      // After a played level the laboratory offers itself while any tower can still improve.
+      std::vector<std::string> all;
+      mlTowersInfo::shared().fetch(all);
+      const bool allMax = std::all_of(all.begin(), all.end(), [&ud](const std::string& t) { return ud.tower_upgradeLevel(t) >= 5; });
+      if (!all.empty() && !allMax)
+        if (auto lab = Laboratory2::create()) pushWindow(lab.ptr());
+    }
+    showDailyReward();
+  }
+}
+
+void MapLayer::showDailyReward() {
+  if (!strTo<bool>(Config::get("useDailyReward")) || dailyPending_ > 0 || DailyReward::isGiftedToday()) return;
+  ++dailyPending_;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.25f), engine::CallFunc::create([this] {
+    --dailyPending_;
+    // Checked again: another window may have paid today's gift meanwhile.
+    if (DailyReward::isGiftedToday()) return;
+    auto daily = DailyRewardInstant::create();
+    pushWindow(daily.ptr());
+  })));
 }
 
 // ---- scrolling ------------------------------------------------------------------------------

@@ -1,12 +1,13 @@
 #pragma once
 // The platform's games service as the game sees it: a connection flag, callbacks for the
-// connection and for a fetched saved game, and the cloud save. The calls end in a platform
-// object (the Java side on the device); without one nothing ever connects and every cloud
-// call takes the not-connected path.
+// connection and for a fetched saved game, the cloud save and the leaderboards. The calls end
+// in a platform object: init() installs the one over the platform bridge unless another was
+// set. Until the platform reports a connection every call takes the not-connected path (on
+// the desktop nothing ever connects).
 //
 // The platform reports on its own threads. Its reports (connected, connection failed, saved
 // game fetched) are posted to the engine's main thread before any callback runs, so the
-// callbacks may touch game state.
+// callbacks may touch game state. The platform's entry points are in PlatformEntryPoints.h.
 #include <functional>
 #include <memory>
 #include <string>
