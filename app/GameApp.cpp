@@ -26,6 +26,8 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/UserData.h"
+#include "services/CrashlyticsAgent.h"
+#include "services/NotificationAgent.h"
 #include "services/PlayServises.h"
 #include "services/ServiceLocator.h"
 
@@ -167,13 +169,20 @@ bool GameApp::applicationDidFinishLaunching() {
 }
 
 void GameApp::registerServices() {
-  // The ad unit ids are configuration values, never written in the program.
-  ServiceLocator::registerAds(AdsBuilder(1)
-                                  .setBannerAdId(Config::get("adUnitBanner"))
-                                  .setInterstitialAdId(Config::get("adUnitInterstitial"))
-                                  .setRewardedVideoId(Config::get("adUnitRewarded"))
-                                  .build());
+  // The ad unit ids are configuration values, never written in the program; interstitial and
+  // rewarded ids may be comma-separated lists, tried in order.
+  AdsBuilder ads(1);
+  ads.setBannerAdId(Config::get("adUnitBanner"));
+  std::vector<std::string> ids;
+  split(ids, Config::get("adUnitInterstitial"), ',');
+  for (auto& id : ids) ads.setInterstitialAdId(id);
+  ids.clear();
+  split(ids, Config::get("adUnitRewarded"), ',');
+  for (auto& id : ids) ads.setRewardedVideoId(id);
+  ServiceLocator::registerAds(ads.build());
   ServiceLocator::registerAnalytics(AnalyticsFactory::create(0));
+  NotificationAgent::getInstance().initialize();
+  CrashlyticsAgent::getInstance().initialize();
 }
 
 void GameApp::applicationDidEnterBackground() {
@@ -181,6 +190,7 @@ void GameApp::applicationDidEnterBackground() {
   engine::Audio::getInstance()->pauseAllEffects();
   engine::Audio::getInstance()->pauseBackgroundMusic();
   ScoreByTime::shared().savetime();
+  NotificationAgent::getInstance().scheduleAll();
   // A backgrounded game may be killed without notice: save what changed since the last save.
   UserData::shared().save();
 }

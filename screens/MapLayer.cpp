@@ -24,7 +24,9 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
+#include "screens/DailyReward.h"
 #include "screens/LaunchLevelLayer.h"
+#include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
 #include "screens/ScoreLayer.h"
 #include "screens/SettingsLayer.h"
@@ -191,10 +193,7 @@ bool MapLayer::loadXmlEntity(const std::string& name, const pugi::xml_node& elem
     return true;
   }
   if (name == "resources") {
-    // The map's sheets load before the flags that show them are built.
-    for (auto atlas : element.children())
-      if (std::string path = xmlLoader::macros::parse(atlas.attribute("path").as_string()); !path.empty())
-        ImageManager::shared().load_plist(path, atlas.attribute("name").as_string());
+    loadLayoutSheets(element);
     return true;
   }
   if (name == "locations_survival") {
@@ -556,6 +555,11 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
   if (d == "pushgame_hardmode") return [this](engine::Ref* s) { cb_game(s, 2); };
   if (d == "pushgame_survivalmode") return [this](engine::Ref* s) { cb_game(s, 3); };
   if (d == "unlock") return [this](engine::Ref* s) { cb_unlock(s); };
+  if (d == "daily_reward")
+    return [this](engine::Ref*) {
+      auto wheel = DailyRewardRoulette::create();
+      pushWindow(wheel.ptr());
+    };
   if (d == "settings")
     return [this](engine::Ref*) {
       auto settings = SettingsLayer::create();
@@ -597,6 +601,7 @@ void MapLayer::onAfterLevel() {
   menuLocations_->setEnabled(true);
   runAction(engine::CallFunc::create([] { dispatchTutorialEvent("map_onenter"); }));
   if (result == 1 || result == 2) runAction(engine::CallFunc::create([this, result] { handleLastGameResult(result); }));
+  if (result != 2 && UserData::shared().level_getCountPassed() > 1) showDailyReward();
   displayLeaderboardScore();
   xmlLoader::macros::set("adsvideo_availabled", toStr(ServiceLocator::getAds()->hasRewardedVideo()));
 }
@@ -631,8 +636,24 @@ void MapLayer::handleLastGameResult(int result) {
     ud.write<int>("lose_counter", 0);
   }
   ud.write<int>("lastgameresult", 0);
-  if (!shown) launched_ = false;
   ud.save();
+  if (!shown) {
+    // The laboratory opens here on its own once it is in the build.
+    launched_ = false;
+    showDailyReward();
+  }
+}
+
+void MapLayer::showDailyReward() {
+  if (!strTo<bool>(Config::get("useDailyReward")) || dailyPending_ > 0 || DailyReward::isGiftedToday()) return;
+  ++dailyPending_;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.25f), engine::CallFunc::create([this] {
+    --dailyPending_;
+    // Checked again: another window may have paid today's gift meanwhile.
+    if (DailyReward::isGiftedToday()) return;
+    auto daily = DailyRewardInstant::create();
+    pushWindow(daily.ptr());
+  })));
 }
 
 // ---- scrolling ------------------------------------------------------------------------------

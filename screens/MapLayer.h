@@ -86,6 +86,8 @@ class MapLayer : public LayerExt, public LayerBlur {
   // Navigation.
   void cb_back(engine::Ref* sender);
   void displayLeaderboardScore();
+  // Once a day the streak gift, a moment after the map appears.
+  void showDailyReward();
 
   // Reading state (tests, windows).
   const std::vector<Location>& locations() const { return locations_; }
@@ -126,6 +128,7 @@ class MapLayer : public LayerExt, public LayerBlur {
   int selected_ = -1;
   bool useDialog_ = false;
   bool useDialogProperty_ = false;
+  int dailyPending_ = 0;
 };
 
 // Tutorials take the map's events once the tutorial manager is in the build; false means no

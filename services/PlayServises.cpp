@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "progress/EngineSeams.h"
+#include "services/JniUtils.h"
 
 namespace {
 
@@ -19,12 +20,26 @@ State& state() {
   return s;
 }
 
+// The platform to send to, or nullptr (logged) while not connected.
+PlayServises::Platform* connectedPlatform() {
+  if (!PlayServises::isConnected() || !state().platform) {
+    progress_engine::log("[PlayService] Not connected");
+    return nullptr;
+  }
+  return state().platform.get();
+}
+
+using nlohmann::ordered_json;
+using ulm::JniUtils;
+constexpr const char* kClass = PlayServises::BridgePlatform::kClassName;
+
 }  // namespace
 
 void PlayServises::setPlatform(std::unique_ptr<Platform> platform) { state().platform = std::move(platform); }
 
 void PlayServises::init() {
-  if (state().platform) state().platform->connect();
+  if (!state().platform) state().platform = std::make_unique<BridgePlatform>();
+  state().platform->connect();
 }
 
 bool PlayServises::isConnected() { return state().connected.load(); }
@@ -83,3 +98,42 @@ void PlayServises::reset() {
   state().onConnected.clear();
   state().onFetched.clear();
 }
+
+void PlayServises::leaderboardRecord(const std::string& id, int score) {
+  if (auto* p = connectedPlatform()) p->leaderboardRecord(id, score);
+}
+
+void PlayServises::leaderboardOpen(const std::string& id) {
+  if (auto* p = connectedPlatform()) p->leaderboardOpen(id);
+}
+
+void PlayServises::Achievements::unlock(const std::string& id) {
+  if (auto* p = connectedPlatform()) p->achievementUnlock(id);
+}
+
+void PlayServises::Achievements::increment(const std::string& id, int steps) {
+  if (auto* p = connectedPlatform()) p->achievementIncrement(id, steps);
+}
+
+void PlayServises::Achievements::open() {
+  if (auto* p = connectedPlatform()) p->achievementsOpen();
+}
+
+void PlayServises::BridgePlatform::connect() { JniUtils::callStatic(kClass, "connect"); }
+void PlayServises::BridgePlatform::saveGame(const std::string& text) {
+  JniUtils::callStatic(kClass, "saveGame", ordered_json::array({text}));
+}
+void PlayServises::BridgePlatform::fetchGame() { JniUtils::callStatic(kClass, "fetchGame"); }
+void PlayServises::BridgePlatform::leaderboardRecord(const std::string& id, int score) {
+  JniUtils::callStatic(kClass, "leaderboardRecord", ordered_json::array({id, score}));
+}
+void PlayServises::BridgePlatform::leaderboardOpen(const std::string& id) {
+  JniUtils::callStatic(kClass, "leaderboardOpen", ordered_json::array({id}));
+}
+void PlayServises::BridgePlatform::achievementUnlock(const std::string& id) {
+  JniUtils::callStatic(kClass, "achievementUnlock", ordered_json::array({id}));
+}
+void PlayServises::BridgePlatform::achievementIncrement(const std::string& id, int steps) {
+  JniUtils::callStatic(kClass, "achievementIncrement", ordered_json::array({id, steps}));
+}
+void PlayServises::BridgePlatform::achievementsOpen() { JniUtils::callStatic(kClass, "achievementsOpen"); }

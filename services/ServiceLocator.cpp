@@ -1,5 +1,8 @@
 #include "services/ServiceLocator.h"
 
+#include "services/GoogleAds.h"
+#include "services/GoogleAnalytics.h"
+
 namespace {
 
 struct Registry {
@@ -71,20 +74,24 @@ void ServiceLocator::deregisterMessage() { registry().message.reset(); }
 
 std::unique_ptr<AdsInterface> AdsBuilder::build() const {
   auto& r = registry();
-  if (kind_ == 1 && r.adsMaker) {
+  if (kind_ != 1) return std::make_unique<NullAds>();
+  if (r.adsMaker) {
     if (auto ads = r.adsMaker(*this)) return ads;
+    return std::make_unique<NullAds>();
   }
-  return std::make_unique<NullAds>();
+  return std::make_unique<GoogleAds>(*this);
 }
 
 void AdsBuilder::setNetworkMaker(Maker maker) { registry().adsMaker = std::move(maker); }
 
 std::unique_ptr<AnalyticsInterface> AnalyticsFactory::create(int kind) {
   auto& r = registry();
-  if ((kind == 0 || kind == 1) && r.analyticsMaker) {
+  if (kind != 0 && kind != 1) return std::make_unique<NullAnalytics>();
+  if (r.analyticsMaker) {
     if (auto a = r.analyticsMaker()) return a;
+    return std::make_unique<NullAnalytics>();
   }
-  return std::make_unique<NullAnalytics>();
+  return std::make_unique<GoogleAnalytics>();
 }
 
 void AnalyticsFactory::setPlatformMaker(Maker maker) { registry().analyticsMaker = std::move(maker); }

@@ -43,8 +43,8 @@ class AdsBuilder {
   const std::vector<std::string>& interstitialAdIds() const { return interstitial_; }
   const std::vector<std::string>& rewardedVideoIds() const { return rewarded_; }
 
-  // The advertising network is a platform service; the platform layer installs the maker of
-  // kind 1 when it has one. Without it kind 1 also builds the null service.
+  // Kind 1 builds GoogleAds over the platform's ads plug-in unless a maker is installed (a
+  // maker answering nullptr gives the null service).
   using Maker = std::function<std::unique_ptr<AdsInterface>(const AdsBuilder&)>;
   static void setNetworkMaker(Maker maker);
 
@@ -56,8 +56,8 @@ class AdsBuilder {
 
 class AnalyticsFactory {
  public:
-  // Kinds 0 and 1 build the platform analytics (when the platform layer installed one),
-  // any other kind the null service.
+  // Kinds 0 and 1 build GoogleAnalytics over the platform's analytics plug-in (or what an
+  // installed maker builds), any other kind the null service.
   static std::unique_ptr<AnalyticsInterface> create(int kind);
   using Maker = std::function<std::unique_ptr<AnalyticsInterface>()>;
   static void setPlatformMaker(Maker maker);

@@ -103,7 +103,14 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "to_x", "levelindex", "unlock_after_level", "unlock_image", "unlock_text", "preview_caption", "use_fuel",
       "unuse_fuel", "cost_normalmode", "cost_hardmode", "gold_normalmode", "gold_hardmode", "gear_normalmode",
       "gear_hardmode", "waves_normalmode", "waves_hardmode", "lives_normalmode", "lives_hardmode",
-      "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode"};
+      "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode",
+      // set by the daily gift windows
+      "win_type", "win_count", "giftAngle", "giftNum"};
+  for (int i = 1; i <= 12; ++i)
+    for (const char* part : {"_active", "_type", "_count"}) {
+      defined.insert("box" + std::to_string(i) + part);
+      defined.insert("gift" + std::to_string(i) + part);
+    }
   for (const char* f : {"kelvaropro/ini/config.xml", "kelvaropro/ini/sounds.xml"}) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file((kContent / f).c_str())) << f;

@@ -167,3 +167,23 @@ TEST_F(ScreensTest, DeveloperMenuOnlyOnConfiguredDevices) {
   EXPECT_NE(director->getRunningScene(), scene.ptr());
   setTestModeActive(before);
 }
+
+TEST_F(ScreensTest, TitleShowsTheLogoOrJustTheNameAsConfigured) {
+  UserData::shared().write<bool>("eula_accept", true);
+  for (const char* hide : {"no", "yes"}) {
+    SCOPED_TRACE(hide);
+    Config::set("hideMainLogo", hide);
+    auto scene = MainGS::scene();
+    director->runWithScene(scene.ptr());
+    frames(2);
+    MainGS* title = titleOf(scene.ptr());
+    const bool logo = std::string(hide) == "no";
+    ASSERT_TRUE(title->getChildByName("logo"));
+    ASSERT_TRUE(title->getChildByName("title"));
+    EXPECT_EQ(title->getChildByName("logo")->isVisible(), logo);
+    EXPECT_EQ(title->getChildByName("tagline")->isVisible(), logo);
+    EXPECT_EQ(title->getChildByName("title")->isVisible(), !logo);
+    EXPECT_TRUE(title->getChildByName("menupromo")->isVisible());
+    director->reset();
+  }
+}

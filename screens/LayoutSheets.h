@@ -1,0 +1,16 @@
+#pragma once
+// A screen's layout may name the sprite sheets it shows in an element "resources":
+// <resources><atlas path="images/x.plist" name="alias"/></resources>. They load while the
+// layout is read, before the nodes that show their frames.
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "framework/ImageManager.h"
+#include "framework/xmlLoader.h"
+
+inline void loadLayoutSheets(const pugi::xml_node& resources) {
+  for (auto atlas : resources.children("atlas"))
+    if (std::string path = xmlLoader::macros::parse(atlas.attribute("path").as_string()); !path.empty())
+      ImageManager::shared().load_plist(path, atlas.attribute("name").as_string());
+}
