@@ -5,6 +5,8 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
 #include "engine/FileUtils.h"
 #include "framework/AudioEngine.h"
 #include "framework/xmlLoader.h"
@@ -41,13 +43,18 @@ void SettingsLayer::switchSound(bool on) {
 
 void SettingsLayer::shareForGold(int gold) {
   if (auto* app = engine::Application::getInstance()) app->openURL(Config::get("linkToFacebookSharing"));
-  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(1.f), engine::CallFunc::create([gold] {
-    auto& ud = UserData::shared();
-    if (ud.get<bool>("fb_share_store", false)) return;
-    ScoreCounter::shared().addMoney(1, gold, true);
-    ud.write<bool>("fb_share_store", true);
-    ud.save();
-  })));
+  // Scheduled apart from the window, so closing it within the second does not lose the reward.
+  static int shareTimer;
+  static unsigned shares = 0;
+  engine::Director::getInstance()->getScheduler()->schedule(
+      [gold](float) {
+        auto& ud = UserData::shared();
+        if (ud.get<bool>("fb_share_store", false)) return;
+        ScoreCounter::shared().addMoney(1, gold, true);
+        ud.write<bool>("fb_share_store", true);
+        ud.save();
+      },
+      &shareTimer, 0, 0, 1.f, false, "SettingsLayer::share" + std::to_string(++shares));
 }
 
 MenuCallback SettingsLayer::get_callback_by_description(const std::string& description) {

@@ -62,6 +62,7 @@ TEST_F(ScreensTest, SharingPaysItsGoldOnce) {
   ASSERT_TRUE(share);
   share(nullptr);
   share(nullptr);
+  settings->disappearance();  // closing the window at once does not cancel the reward
   frames(30);
   EXPECT_EQ(ScoreCounter::shared().getMoney(1), before) << "paid before the second";
   frames(40);
