@@ -149,7 +149,8 @@ TEST(ContentData, ConfigurationGivesEveryKeyTheGameReads) {
         "SmartSceneOpacityBackLayer", "towerparameter_maxvalue", "blockHeroesBeforeFirstWave", "showAdInPause",
         "multipleActiveSkills", "useFreeCoinsButton", "useDialogs", "heroesCountSelectMin", "heroesAvailabled",
         "heroesCount", "heroesCountSelectMax", "useHeroRoom", "useHero", "minLevelHero", "isometricValue",
-        "labversion", "linkToFacebookSharing", "adUnitBanner", "adUnitInterstitial", "adUnitRewarded"})
+        "labversion", "linkToFacebookSharing", "adUnitBanner", "adUnitInterstitial", "adUnitRewarded",
+        "admobAppId", "analyticsTrackingId", "reachabilityHost", "linkToStore"})
     EXPECT_TRUE(keys.count(k)) << "ini/config.xml lacks " << k;
   EXPECT_TRUE(doc.first_child().child("platforms").child("android")) << "no platforms/android section";
 }
