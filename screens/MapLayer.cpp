@@ -25,6 +25,7 @@
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/DailyReward.h"
+#include "screens/Laboratory2.h"
 #include "screens/LaunchLevelLayer.h"
 #include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
@@ -48,7 +49,6 @@ const char* const kLevelLockedWindow = "ini/map/level_locked.xml";
 const char* const kSquare = "images/square.pvr.ccz";
 
 MapLayer* g_runningMap = nullptr;
-const int kPropertyUseDialog = xmlLoader::kUserProperties + 700;
 
 Point bezier(const Point& a, const Point& c1, const Point& c2, const Point& b, float t) {
   const float u = 1 - t;
@@ -148,7 +148,7 @@ bool MapLayer::init() {
   if (!LayerExt::init()) return false;
   initBlockLayer("images/loading.pvr.ccz");
   xmlLoader::macros::set("adsvideo_availabled", toStr(ServiceLocator::getAds()->hasRewardedVideo()));
-  xmlLoader::bookProperty("usedialog", kPropertyUseDialog);
+  bookScreenProperties();
   NodeExt::load(kLayoutFolder, kLayoutFile);
   prepairNodeByConfiguration(this);
 
@@ -555,6 +555,13 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
   if (d == "pushgame_hardmode") return [this](engine::Ref* s) { cb_game(s, 2); };
   if (d == "pushgame_survivalmode") return [this](engine::Ref* s) { cb_game(s, 3); };
   if (d == "unlock") return [this](engine::Ref* s) { cb_unlock(s); };
+  if (d == "laboratory" || d == "laboratory2")
+    return [this](engine::Ref*) {
+      auto lab = Laboratory2::create();
+      if (!lab) return;
+      pushWindow(lab.ptr());
+      dispatchTutorialEvent("map_openlab");
+    };
   if (d == "daily_reward")
     return [this](engine::Ref*) {
       auto wheel = DailyRewardRoulette::create();
@@ -638,8 +645,15 @@ void MapLayer::handleLastGameResult(int result) {
   ud.write<int>("lastgameresult", 0);
   ud.save();
   if (!shown) {
-    // The laboratory opens here on its own once it is in the build.
-    launched_ = false;
+    if (launched_) {
+      launched_ = false;
+      // After a played level the laboratory offers itself while any tower can still improve.
+      std::vector<std::string> all;
+      mlTowersInfo::shared().fetch(all);
+      const bool allMax = std::all_of(all.begin(), all.end(), [&ud](const std::string& t) { return ud.tower_upgradeLevel(t) >= 5; });
+      if (!all.empty() && !allMax)
+        if (auto lab = Laboratory2::create()) pushWindow(lab.ptr());
+    }
     showDailyReward();
   }
 }

@@ -39,6 +39,8 @@ struct Env {
     mlTowersInfo::shared().load();
     UserData::shared().tower_upgradeLevel("gun", 2);
     UserData::shared().tower_upgradeLevel("cannon", 1);
+    // A board with no level loaded still plays: lives above zero keep it from ending.
+    ScoreCounter::shared().setMoney(currency::kLives, 20, false);
   }
   ~Env() {
     engine::AutoreleasePool::instance().drain();

@@ -105,7 +105,9 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "gear_hardmode", "waves_normalmode", "waves_hardmode", "lives_normalmode", "lives_hardmode",
       "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode",
       // set by the daily gift windows
-      "win_type", "win_count", "giftAngle", "giftNum"};
+      "win_type", "win_count", "giftAngle", "giftNum",
+      // set by the laboratory for each tower item
+      "towername", "towerlevel"};
   for (int i = 1; i <= 12; ++i)
     for (const char* part : {"_active", "_type", "_count"}) {
       defined.insert("box" + std::to_string(i) + part);
@@ -149,7 +151,8 @@ TEST(ContentData, ConfigurationGivesEveryKeyTheGameReads) {
         "SmartSceneOpacityBackLayer", "towerparameter_maxvalue", "blockHeroesBeforeFirstWave", "showAdInPause",
         "multipleActiveSkills", "useFreeCoinsButton", "useDialogs", "heroesCountSelectMin", "heroesAvailabled",
         "heroesCount", "heroesCountSelectMax", "useHeroRoom", "useHero", "minLevelHero", "isometricValue",
-        "labversion", "linkToFacebookSharing", "adUnitBanner", "adUnitInterstitial", "adUnitRewarded"})
+        "labversion", "linkToFacebookSharing", "adUnitBanner", "adUnitInterstitial", "adUnitRewarded",
+        "admobAppId", "analyticsTrackingId", "reachabilityHost", "linkToStore"})
     EXPECT_TRUE(keys.count(k)) << "ini/config.xml lacks " << k;
   EXPECT_TRUE(doc.first_child().child("platforms").child("android")) << "no platforms/android section";
 }
