@@ -536,6 +536,7 @@ int GameBoard::getCreepsCount() const {
 
 void GameBoard::update(float dt) {
   time_ += dt;
+  mapSizeRead_ = false;
   updateSkills(dt);
   WaveGenerator::shared().update(dt);
   if (!gameFinished_) refreshTargetsForTowers();
@@ -589,6 +590,21 @@ void GameBoard::updateSkills(float dt) {
 }
 
 void GameBoard::refreshTargetsForTowers() {
+  // Candidates are walked in live-unit order, but only among the kinds the attacker may
+  // target: the lists of each kind are built once per refresh (and again should the live
+  // units change while targets are handed out).
+  constexpr int kKinds = 7;
+  std::vector<std::size_t> byKind[kKinds];
+  std::vector<std::size_t> merged;
+  std::size_t indexedSize = static_cast<std::size_t>(-1);
+  auto index = [&] {
+    for (auto& v : byKind) v.clear();
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+      int k = static_cast<int>(units_[i]->getType());
+      if (k >= 0 && k < kKinds) byKind[k].push_back(i);
+    }
+    indexedSize = units_.size();
+  };
   std::vector<IntrusivePtr<Unit>> units = units_;
   std::vector<IntrusivePtr<Unit>> list;
   for (auto& a : units) {
@@ -597,8 +613,18 @@ void GameBoard::refreshTargetsForTowers() {
     for (auto& t : a->targets())
       if (checkAvailableTarget(t, a)) list.push_back(t);
     if (list.size() < max) {
-      for (auto& u : units_) {
+      if (indexedSize != units_.size()) index();
+      merged.clear();
+      int kinds = 0;
+      for (int k = 0; k < kKinds; ++k)
+        if (allowedPair(a->getType(), static_cast<UnitType>(k)) && !byKind[k].empty()) {
+          merged.insert(merged.end(), byKind[k].begin(), byKind[k].end());
+          ++kinds;
+        }
+      if (kinds > 1) std::sort(merged.begin(), merged.end());
+      for (std::size_t i : merged) {
         if (list.size() >= max) break;
+        const IntrusivePtr<Unit>& u = units_[i];
         if (std::find(list.begin(), list.end(), u) != list.end()) continue;
         if (checkAvailableTarget(u, a)) list.push_back(u);
       }
@@ -609,23 +635,23 @@ void GameBoard::refreshTargetsForTowers() {
 
 bool GameBoard::checkAvailableTarget(const Unit* target, const Unit* attacker) const {
   if (!target || !attacker || target == attacker) return false;
+  // Every test is a plain predicate; the cheapest and most selective come first.
+  if (!checkTargetByUnitType(target, attacker)) return false;
   if (target->getCurrentHealth() <= 0) return false;
   if (target->currentStateId() == MachineUnit::state_enter) return false;
   if (!checkTargetByArea(target)) return false;
-  if (!checkTargetByUnitType(target, attacker)) return false;
   if (!checkTargetByUnitLayer(target, attacker)) return false;
   if (!attacker->checkTargetByRadius(target)) return false;
   return checkRadiusByEllipse(attacker->getPosition(), target->getPosition(), attacker->getRadius());
 }
 
 bool GameBoard::checkTargetByArea(const Unit* target) const {
-  static std::string cachedText;
-  static Size size;
-  std::string text = Config::get("levelMapSize");
-  if (text != cachedText) {
-    cachedText = text;
-    size = strToSize(text);
+  // The map size is read once per frame (update), not once per test.
+  if (!mapSizeRead_) {
+    mapSize_ = strToSize(Config::get("levelMapSize"));
+    mapSizeRead_ = true;
   }
+  const Size& size = mapSize_;
   Point p = target->getPosition();
   return 30 < p.x && p.x < size.width - 30 && 30 < p.y && p.y < size.height - 30;
 }

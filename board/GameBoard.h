@@ -203,4 +203,6 @@ class GameBoard {
   int maxScoreForStartWave_ = 0;
   double time_ = 0;
   GameBoard* previousBoard_ = nullptr;
+  mutable Size mapSize_;
+  mutable bool mapSizeRead_ = false;
 };
