@@ -25,12 +25,14 @@
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/DailyReward.h"
+#include "screens/DialogLayer.h"
 #include "screens/Laboratory2.h"
 #include "screens/LaunchLevelLayer.h"
 #include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
 #include "screens/ScoreLayer.h"
 #include "screens/SettingsLayer.h"
+#include "screens/ShopLayer2.h"
 #include "services/ServiceLocator.h"
 #include "units/mlTowersInfo.h"
 #if __has_include("gamescene/TutorialManager.h")
@@ -522,13 +524,17 @@ void MapLayer::cb_game(engine::Ref* sender, int mode) {
   menuLocations_->setEnabled(false);
   const int cost = LevelParams::shared().getFuel(selected_, mode == 2);
   if (ScoreCounter::shared().getMoney(currency::kFuel) < cost) {
-    bool taken = dispatchTutorialEvent("map_haventfuel");
-    if (taken && choose) {
+    menuLocations_->setEnabled(true);
+    if (useDialog_) {
+      DialogLayer::showForShop("ini/dialogs/nofuel.xml", 1, 2);
+      return;
+    }
+    if (!dispatchTutorialEvent("map_haventfuel")) {
+      cb_shop(sender, 1, 2);
+    } else if (choose) {
       auto* ext = dynamic_cast<NodeExt*>(choose);
       if (!ext || !ext->runEvent("onexit")) choose->removeFromParent();
     }
-    // The shop is not in this build yet: the player stays on the map with the window open.
-    menuLocations_->setEnabled(true);
     return;
   }
   dispatchTutorialEvent("map_rungame");
@@ -562,6 +568,16 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
       pushWindow(lab.ptr());
       dispatchTutorialEvent("map_openlab");
     };
+  if (d == "shop")
+    return [this](engine::Ref* s) {
+      cb_shop(s, 1, 1);
+      dispatchTutorialEvent("map_openshop");
+    };
+  if (d.compare(0, 5, "shop:") == 0) return ShopLayer2::dispatch_query(d);
+  if (d.compare(0, 6, "video:") == 0) {
+    const std::string name = d.substr(6);
+    return [this, name](engine::Ref*) { ShopLayer2::video(name, this); };
+  }
   if (d == "daily_reward")
     return [this](engine::Ref*) {
       auto wheel = DailyRewardRoulette::create();
@@ -573,6 +589,22 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
       pushWindow(settings.ptr());
     };
   return LayerExt::get_callback_by_description(d);
+}
+
+void MapLayer::cb_shop(engine::Ref*, int tab, int page) {
+  if (auto shop = createShop(tab, page)) pushWindow(shop.ptr());
+}
+
+IntrusivePtr<engine::Layer> MapLayer::createShop(int tab, int page) {
+  // The tabbed shop serves every "shopversion" in this build.
+  auto shop = ShopLayer2::create(tab, page);
+  return IntrusivePtr<engine::Layer>(shop.ptr());
+}
+
+bool MapLayer::openShopFromLaboratory() {
+  if (dispatchTutorialEvent("lab_haventgold")) return false;
+  cb_shop(this, 1, 1);
+  return true;
 }
 
 void MapLayer::cb_back(engine::Ref*) { engine::Director::getInstance()->popScene(); }

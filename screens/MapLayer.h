@@ -85,6 +85,10 @@ class MapLayer : public LayerExt, public LayerBlur {
 
   // Navigation.
   void cb_back(engine::Ref* sender);
+  void cb_shop(engine::Ref* sender, int tab, int page);
+  IntrusivePtr<engine::Layer> createShop(int tab, int page);
+  // Gold is short in the laboratory or the survival list: a tutorial, or the shop on its gold tab.
+  bool openShopFromLaboratory();
   void displayLeaderboardScore();
   // Once a day the streak gift, a moment after the map appears.
   void showDailyReward();
