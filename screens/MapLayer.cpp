@@ -31,8 +31,10 @@
 #include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
 #include "screens/ScoreLayer.h"
+#include "screens/RateMeLayer.h"
 #include "screens/SettingsLayer.h"
 #include "screens/ShopLayer2.h"
+#include "services/Leaderboard.h"
 #include "services/ServiceLocator.h"
 #include "units/mlTowersInfo.h"
 #if __has_include("gamescene/TutorialManager.h")
@@ -578,6 +580,9 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
     const std::string name = d.substr(6);
     return [this, name](engine::Ref*) { ShopLayer2::video(name, this); };
   }
+  if (d == "leaderboard") return [](engine::Ref*) { Leaderboard::shared().openGLobal(); };
+  if (d == "leaderboard_level") return [this](engine::Ref*) { Leaderboard::shared().openLevel(selected_); };
+  if (d == "invite") return [this](engine::Ref*) { openInviteWindow(); };
   if (d == "daily_reward")
     return [this](engine::Ref*) {
       auto wheel = DailyRewardRoulette::create();
@@ -640,7 +645,10 @@ void MapLayer::onAfterLevel() {
   menuLocations_->setEnabled(true);
   runAction(engine::CallFunc::create([] { dispatchTutorialEvent("map_onenter"); }));
   if (result == 1 || result == 2) runAction(engine::CallFunc::create([this, result] { handleLastGameResult(result); }));
-  if (result != 2 && UserData::shared().level_getCountPassed() > 1) showDailyReward();
+  if (result == 2)
+    openRateMeWindowIfNeeded();
+  else if (UserData::shared().level_getCountPassed() > 1)
+    showDailyReward();
   displayLeaderboardScore();
   xmlLoader::macros::set("adsvideo_availabled", toStr(ServiceLocator::getAds()->hasRewardedVideo()));
 }
@@ -688,6 +696,26 @@ void MapLayer::handleLastGameResult(int result) {
     }
     showDailyReward();
   }
+}
+
+void MapLayer::openRateMeWindowIfNeeded() {
+  const int wins = UserData::shared().get<int>("gamewincounter", 0);
+  if (!strTo<bool>(Config::get("useRateMe")) || wins % 3 != 0 || ratePending_) return;
+  ratePending_ = true;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
+    ratePending_ = false;
+    auto rate = RateMeLayer::create();
+    pushWindow(rate.ptr());
+  })));
+}
+
+void MapLayer::openInviteWindow() {
+  if (inviteShown_) return;
+  inviteShown_ = true;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
+    auto invite = InviteLayer::create();
+    pushWindow(invite.ptr());
+  })));
 }
 
 void MapLayer::showDailyReward() {

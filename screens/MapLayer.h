@@ -92,6 +92,9 @@ class MapLayer : public LayerExt, public LayerBlur {
   void displayLeaderboardScore();
   // Once a day the streak gift, a moment after the map appears.
   void showDailyReward();
+  // Every third victory asks for a rating (until it was given).
+  void openRateMeWindowIfNeeded();
+  void openInviteWindow();
 
   // Reading state (tests, windows).
   const std::vector<Location>& locations() const { return locations_; }
@@ -133,6 +136,8 @@ class MapLayer : public LayerExt, public LayerBlur {
   bool useDialog_ = false;
   bool useDialogProperty_ = false;
   int dailyPending_ = 0;
+  bool ratePending_ = false;
+  static inline bool inviteShown_ = false;  // once per run
 };
 
 // Tutorials take the map's events once the tutorial manager is in the build; false means no
