@@ -314,3 +314,40 @@ TEST(SimulateCommandTest, PrintsTheOutcomeAsJson) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene that shows every wave icon, so the generator waits for the player.
+struct IconScene : BoardScene {
+  std::vector<float> delays;
+  bool createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float delay) override {
+    delays.push_back(delay);
+    return true;
+  }
+};
+
+TEST_F(LevelTest, WaveIconsHoldTheWaveAndAnEarlyStartPays) {
+  IconScene scene;
+  GameBoard board;
+  board.setScene(&scene);
+  board.loadLevel(0, GameMode::normal);
+  EXPECT_EQ(board.getMaxScoreForStartWave(), 100);
+  board.update(0.1f);
+  ASSERT_EQ(scene.delays, (std::vector<float>{0.f}));  // the first wave has no countdown
+  for (int i = 0; i < 20; ++i) board.update(0.1f);
+  EXPECT_EQ(WaveGenerator::shared().getWaveIndex(), 0);  // waits for the tap
+  EXPECT_EQ(board.startWave(0, 0), 0);                   // no reward without a countdown
+  board.update(0.1f);
+  EXPECT_EQ(WaveGenerator::shared().getWaveIndex(), 1);
+
+  for (int i = 0; i < 30 * 10 && scene.delays.size() < 2; ++i) board.update(0.1f);
+  ASSERT_EQ(scene.delays.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.delays[1], 5.f);  // "delayonewave" of the second wave
+  int gears = ScoreCounter::shared().getMoney(currency::kGears);
+  EXPECT_EQ(board.startWave(2.5f, 5.f), 50);  // half the countdown left: half the cap
+  EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGears), gears + 50);
+  board.update(0.1f);
+  EXPECT_EQ(WaveGenerator::shared().getWaveIndex(), 2);
+}
+
+}  // namespace
