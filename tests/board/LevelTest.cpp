@@ -194,6 +194,8 @@ TEST_F(LevelTest, KillsPayGearsAndArrivalsCostLives) {
   for (int i = 0; i < 400 && creep->getParent(); ++i) board.update(1.f / 30);
   EXPECT_EQ(money().getMoney(currency::kGears), gears + 10);
   EXPECT_EQ(board.getFinishParams().creepsKilled, 1);
+  board.onKill(gun, creep);  // a late hit on the dead creep is not a second kill
+  EXPECT_EQ(board.getFinishParams().creepsKilled, 1);
   EXPECT_EQ(board.getFinishParams().scores, 99);
   EXPECT_GT(board.getDamageAccounting().at(gun.ptr()), 99.f);
 
