@@ -23,6 +23,7 @@
 #include "units/Hero.h"
 #include "screens/SplashScene.h"
 #include "progress/Award.h"
+#include "gamescene/GameGS.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/UserData.h"
@@ -281,6 +282,7 @@ void registration() {
   registerBattleTypes();  // the battle events and "hero"
   // ... "rouleteactivator" ...
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
+  registerGameSceneTypes();  // the loading scene enters levels through GameGS
   // ... "heroessquad", "laboratorytoweritem"
 }
 

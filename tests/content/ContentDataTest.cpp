@@ -105,7 +105,10 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "gear_hardmode", "waves_normalmode", "waves_hardmode", "lives_normalmode", "lives_hardmode",
       "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode",
       // set by the daily gift windows
-      "win_type", "win_count", "giftAngle", "giftNum"};
+      "win_type", "win_count", "giftAngle", "giftNum",
+      // set by the game scene's menus and windows
+      "tower_name_1", "tower_name_2", "cost_currency", "costgold", "costfuel", "awardgold", "awardtickets",
+      "waves_count", "zombies_count", "score_count", "star1_visible", "star2_visible", "star3_visible"};
   for (int i = 1; i <= 12; ++i)
     for (const char* part : {"_active", "_type", "_count"}) {
       defined.insert("box" + std::to_string(i) + part);
