@@ -19,6 +19,7 @@
 #include "framework/xmlLoader.h"
 #include "board/BattleEvents.h"
 #include "progress/Achievements.h"
+#include "screens/Laboratory2.h"
 #include "screens/MainGS.h"
 #include "units/Hero.h"
 #include "screens/SplashScene.h"
@@ -283,7 +284,8 @@ void registration() {
   // ... "rouleteactivator" ...
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
   registerGameSceneTypes();  // the loading scene enters levels through GameGS
-  // ... "heroessquad", "laboratorytoweritem"
+  // ... "heroessquad" ...
+  Factory::shared().book<LaboratoryTowerItem>("laboratorytoweritem");
 }
 
 engine::Application* engine::createApplication() { return new GameApp(); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/Config.h"
@@ -13,6 +15,7 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
+#include "services/Leaderboard.h"
 #include "units/Airbomb.h"
 #include "units/Bullet.h"
 #include "units/Hero.h"
@@ -147,6 +150,8 @@ void GameBoard::clear() {
   routes_.clear();
   for (auto& p : places_) p->removeFromParent();
   places_.clear();
+  for (auto& d : decorations_) d->removeFromParent();
+  decorations_.clear();
   selected_ = nullptr;
   events_.clear();
   WaveGenerator::shared().clear();
@@ -202,6 +207,7 @@ void GameBoard::loadLevel(int index, GameMode mode) {
   for (auto& [key, r] : routes) ordered.push_back(r);
   setCreepsRoutes(ordered);
 
+  loadDecorations(root.child("decorations"));
   if (scene_) scene_->loadLevel(index, root);
   startGame();
 
@@ -213,6 +219,33 @@ void GameBoard::loadLevel(int index, GameMode mode) {
   bool noHeroes = std::find(excluded.begin(), excluded.end(), "hero") != excluded.end();
   if (strTo<bool>(Config::get("useHero")) && strTo<int>(Config::get("minLevelHero")) <= index && !noHeroes)
     createHeroes();
+
+  if (NodeExt* owner = scene_ ? scene_->eventsOwner() : nullptr) {
+    owner->load("ini/gamescene/scene_actions.xml");
+    owner->runEvent("oncreate");
+  }
+}
+
+void GameBoard::loadDecorations(const pugi::xml_node& node) {
+  decorations_.clear();
+  for (pugi::xml_node d = node.first_child(); d; d = d.next_sibling()) {
+    if (d.type() != pugi::node_element) continue;
+    IntrusivePtr<engine::Node> decoration(engine::Node::create());
+    std::string name = d.name();
+    decoration->setName(name);
+    pugi::xml_document doc;
+    if (xmlLoader::loadDocument(doc, "ini/maps/animations/" + name + ".xml")) xmlLoader::load(decoration, doc.first_child());
+    decoration->setName(name);
+    Point position(d.attribute("x").as_float(0), d.attribute("y").as_float(0));
+    decoration->setPosition(position);
+    int z = static_cast<int>(d.attribute("z").as_float(0));
+    std::string action = d.attribute("action").as_string();
+    if (!action.empty())
+      if (IntrusivePtr<engine::Action> a = xmlLoader::load_action(action)) decoration->runAction(a->clone());
+    if (objects_) objects_->addChild(decoration, static_cast<int>(-position.y));
+    if (z != 0) decoration->setLocalZOrder(z);
+    decorations_.push_back(decoration);
+  }
 }
 
 void GameBoard::loadLevelParams(const pugi::xml_node& params) {
@@ -297,9 +330,8 @@ void GameBoard::runEvent(const std::string& name) {
 
 void GameBoard::createHeroes() {
   std::vector<Point> bases;
-  if (engine::Node* layer = objects_)
-    for (engine::Node* child : layer->getChildren())
-      if (child->getName() == "base_point") bases.push_back(child->getPosition());
+  for (auto& d : decorations_)
+    if (d->getName() == "base_point") bases.push_back(d->getPosition());
   if (bases.empty()) return;
   float best = 100000000.f;
   Point base = bases.front();
@@ -536,6 +568,7 @@ int GameBoard::getCreepsCount() const {
 
 void GameBoard::update(float dt) {
   time_ += dt;
+  mapSizeRead_ = false;
   updateSkills(dt);
   WaveGenerator::shared().update(dt);
   if (!gameFinished_) refreshTargetsForTowers();
@@ -589,6 +622,21 @@ void GameBoard::updateSkills(float dt) {
 }
 
 void GameBoard::refreshTargetsForTowers() {
+  // Candidates are walked in live-unit order, but only among the kinds the attacker may
+  // target: the lists of each kind are built once per refresh (and again should the live
+  // units change while targets are handed out).
+  constexpr int kKinds = 7;
+  std::vector<std::size_t> byKind[kKinds];
+  std::vector<std::size_t> merged;
+  std::size_t indexedSize = static_cast<std::size_t>(-1);
+  auto index = [&] {
+    for (auto& v : byKind) v.clear();
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+      int k = static_cast<int>(units_[i]->getType());
+      if (k >= 0 && k < kKinds) byKind[k].push_back(i);
+    }
+    indexedSize = units_.size();
+  };
   std::vector<IntrusivePtr<Unit>> units = units_;
   std::vector<IntrusivePtr<Unit>> list;
   for (auto& a : units) {
@@ -597,8 +645,18 @@ void GameBoard::refreshTargetsForTowers() {
     for (auto& t : a->targets())
       if (checkAvailableTarget(t, a)) list.push_back(t);
     if (list.size() < max) {
-      for (auto& u : units_) {
+      if (indexedSize != units_.size()) index();
+      merged.clear();
+      int kinds = 0;
+      for (int k = 0; k < kKinds; ++k)
+        if (allowedPair(a->getType(), static_cast<UnitType>(k)) && !byKind[k].empty()) {
+          merged.insert(merged.end(), byKind[k].begin(), byKind[k].end());
+          ++kinds;
+        }
+      if (kinds > 1) std::sort(merged.begin(), merged.end());
+      for (std::size_t i : merged) {
         if (list.size() >= max) break;
+        const IntrusivePtr<Unit>& u = units_[i];
         if (std::find(list.begin(), list.end(), u) != list.end()) continue;
         if (checkAvailableTarget(u, a)) list.push_back(u);
       }
@@ -609,23 +667,23 @@ void GameBoard::refreshTargetsForTowers() {
 
 bool GameBoard::checkAvailableTarget(const Unit* target, const Unit* attacker) const {
   if (!target || !attacker || target == attacker) return false;
+  // Every test is a plain predicate; the cheapest and most selective come first.
+  if (!checkTargetByUnitType(target, attacker)) return false;
   if (target->getCurrentHealth() <= 0) return false;
   if (target->currentStateId() == MachineUnit::state_enter) return false;
   if (!checkTargetByArea(target)) return false;
-  if (!checkTargetByUnitType(target, attacker)) return false;
   if (!checkTargetByUnitLayer(target, attacker)) return false;
   if (!attacker->checkTargetByRadius(target)) return false;
   return checkRadiusByEllipse(attacker->getPosition(), target->getPosition(), attacker->getRadius());
 }
 
 bool GameBoard::checkTargetByArea(const Unit* target) const {
-  static std::string cachedText;
-  static Size size;
-  std::string text = Config::get("levelMapSize");
-  if (text != cachedText) {
-    cachedText = text;
-    size = strToSize(text);
+  // The map size is read once per frame (update), not once per test.
+  if (!mapSizeRead_) {
+    mapSize_ = strToSize(Config::get("levelMapSize"));
+    mapSizeRead_ = true;
   }
+  const Size& size = mapSize_;
   Point p = target->getPosition();
   return 30 < p.x && p.x < size.width - 30 && 30 < p.y && p.y < size.height - 30;
 }
@@ -901,7 +959,11 @@ void GameBoard::dispatchKillers() {
 }
 
 void GameBoard::dispatchLeaderboards() {
-  // The games service is not part of this build; the value is what it would receive.
+  if (levelIndex_ < 0) return;
+  long long score = finish_.scores;
+  long long value = mode_ == GameMode::survival ? score : static_cast<long long>(counter().getMoney(currency::kLives)) * score;
+  value = std::clamp<long long>(value, INT32_MIN, INT32_MAX);
+  Leaderboard::shared().fix(levelIndex_, static_cast<int>(value));
 }
 
 void GameBoard::onFinishGame() {

@@ -26,6 +26,8 @@ class Action : public Ref {
   void setOriginalTarget(Node* t) { originalTarget_ = t; }
   int getTag() const { return tag_; }
   void setTag(int t) { tag_ = t; }
+  // True for actions that never finish (the manager then skips asking every frame).
+  bool isEndless() const { return endless_; }
   unsigned getFlags() const { return flags_; }
   void setFlags(unsigned f) { flags_ = f; }
 
@@ -35,6 +37,7 @@ class Action : public Ref {
   Node* originalTarget_ = nullptr;
   int tag_ = kInvalidTag;
   unsigned flags_ = 0;
+  bool endless_ = false;
 };
 
 class FiniteTimeAction : public Action {

@@ -85,6 +85,7 @@ class Repeat : public ActionInterval {
 
 class RepeatForever : public ActionInterval {
  public:
+  RepeatForever() { endless_ = true; }
   static RepeatForever* create(ActionInterval* action);
   bool init(ActionInterval* action);
   ~RepeatForever() override;

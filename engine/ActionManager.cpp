@@ -175,7 +175,7 @@ void ActionManager::update(float dt) {
       Action* a = elements_[ei].at(i);
       if (!a) continue;
       a->step(dt);
-      if (elements_[ei].at(i) == a && a->isDone()) {
+      if (!a->isEndless() && elements_[ei].at(i) == a && a->isDone()) {
         a->stop();
         removeAt(ei, i);
       }

@@ -21,6 +21,7 @@
 #include "screens/EulaLayer.h"
 #include "screens/MapLayer.h"
 #include "screens/SettingsLayer.h"
+#include "services/AdsPlugin.h"
 #include "services/ServiceLocator.h"
 #include "units/mlTowersInfo.h"
 
@@ -143,6 +144,8 @@ void MainGS::onResourcesDidLoaded() {
 }
 
 void MainGS::onResourcesDidLoaded_runMap() {
+  AdsPlugin::shared().cacheVideo();
+  AdsPlugin::shared().cacheInterstitial();
   onResourcesDidLoaded();
   if (auto map = MapLayer::scene()) engine::Director::getInstance()->pushScene(map.ptr());
 }

@@ -25,11 +25,16 @@
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/DailyReward.h"
+#include "screens/DialogLayer.h"
+#include "screens/Laboratory2.h"
 #include "screens/LaunchLevelLayer.h"
 #include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
 #include "screens/ScoreLayer.h"
+#include "screens/RateMeLayer.h"
 #include "screens/SettingsLayer.h"
+#include "screens/ShopLayer2.h"
+#include "services/Leaderboard.h"
 #include "services/ServiceLocator.h"
 #include "units/mlTowersInfo.h"
 #if __has_include("gamescene/TutorialManager.h")
@@ -48,7 +53,6 @@ const char* const kLevelLockedWindow = "ini/map/level_locked.xml";
 const char* const kSquare = "images/square.pvr.ccz";
 
 MapLayer* g_runningMap = nullptr;
-const int kPropertyUseDialog = xmlLoader::kUserProperties + 700;
 
 Point bezier(const Point& a, const Point& c1, const Point& c2, const Point& b, float t) {
   const float u = 1 - t;
@@ -148,7 +152,7 @@ bool MapLayer::init() {
   if (!LayerExt::init()) return false;
   initBlockLayer("images/loading.pvr.ccz");
   xmlLoader::macros::set("adsvideo_availabled", toStr(ServiceLocator::getAds()->hasRewardedVideo()));
-  xmlLoader::bookProperty("usedialog", kPropertyUseDialog);
+  bookScreenProperties();
   NodeExt::load(kLayoutFolder, kLayoutFile);
   prepairNodeByConfiguration(this);
 
@@ -522,13 +526,17 @@ void MapLayer::cb_game(engine::Ref* sender, int mode) {
   menuLocations_->setEnabled(false);
   const int cost = LevelParams::shared().getFuel(selected_, mode == 2);
   if (ScoreCounter::shared().getMoney(currency::kFuel) < cost) {
-    bool taken = dispatchTutorialEvent("map_haventfuel");
-    if (taken && choose) {
+    menuLocations_->setEnabled(true);
+    if (useDialog_) {
+      DialogLayer::showForShop("ini/dialogs/nofuel.xml", 1, 2);
+      return;
+    }
+    if (!dispatchTutorialEvent("map_haventfuel")) {
+      cb_shop(sender, 1, 2);
+    } else if (choose) {
       auto* ext = dynamic_cast<NodeExt*>(choose);
       if (!ext || !ext->runEvent("onexit")) choose->removeFromParent();
     }
-    // The shop is not in this build yet: the player stays on the map with the window open.
-    menuLocations_->setEnabled(true);
     return;
   }
   dispatchTutorialEvent("map_rungame");
@@ -555,6 +563,26 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
   if (d == "pushgame_hardmode") return [this](engine::Ref* s) { cb_game(s, 2); };
   if (d == "pushgame_survivalmode") return [this](engine::Ref* s) { cb_game(s, 3); };
   if (d == "unlock") return [this](engine::Ref* s) { cb_unlock(s); };
+  if (d == "laboratory" || d == "laboratory2")
+    return [this](engine::Ref*) {
+      auto lab = Laboratory2::create();
+      if (!lab) return;
+      pushWindow(lab.ptr());
+      dispatchTutorialEvent("map_openlab");
+    };
+  if (d == "shop")
+    return [this](engine::Ref* s) {
+      cb_shop(s, 1, 1);
+      dispatchTutorialEvent("map_openshop");
+    };
+  if (d.compare(0, 5, "shop:") == 0) return ShopLayer2::dispatch_query(d);
+  if (d.compare(0, 6, "video:") == 0) {
+    const std::string name = d.substr(6);
+    return [this, name](engine::Ref*) { ShopLayer2::video(name, this); };
+  }
+  if (d == "leaderboard") return [](engine::Ref*) { Leaderboard::shared().openGLobal(); };
+  if (d == "leaderboard_level") return [this](engine::Ref*) { Leaderboard::shared().openLevel(selected_); };
+  if (d == "invite") return [this](engine::Ref*) { openInviteWindow(); };
   if (d == "daily_reward")
     return [this](engine::Ref*) {
       auto wheel = DailyRewardRoulette::create();
@@ -566,6 +594,22 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
       pushWindow(settings.ptr());
     };
   return LayerExt::get_callback_by_description(d);
+}
+
+void MapLayer::cb_shop(engine::Ref*, int tab, int page) {
+  if (auto shop = createShop(tab, page)) pushWindow(shop.ptr());
+}
+
+IntrusivePtr<engine::Layer> MapLayer::createShop(int tab, int page) {
+  // The tabbed shop serves every "shopversion" in this build.
+  auto shop = ShopLayer2::create(tab, page);
+  return IntrusivePtr<engine::Layer>(shop.ptr());
+}
+
+bool MapLayer::openShopFromLaboratory() {
+  if (dispatchTutorialEvent("lab_haventgold")) return false;
+  cb_shop(this, 1, 1);
+  return true;
 }
 
 void MapLayer::cb_back(engine::Ref*) { engine::Director::getInstance()->popScene(); }
@@ -601,7 +645,10 @@ void MapLayer::onAfterLevel() {
   menuLocations_->setEnabled(true);
   runAction(engine::CallFunc::create([] { dispatchTutorialEvent("map_onenter"); }));
   if (result == 1 || result == 2) runAction(engine::CallFunc::create([this, result] { handleLastGameResult(result); }));
-  if (result != 2 && UserData::shared().level_getCountPassed() > 1) showDailyReward();
+  if (result == 2)
+    openRateMeWindowIfNeeded();
+  else if (UserData::shared().level_getCountPassed() > 1)
+    showDailyReward();
   displayLeaderboardScore();
   xmlLoader::macros::set("adsvideo_availabled", toStr(ServiceLocator::getAds()->hasRewardedVideo()));
 }
@@ -638,10 +685,37 @@ void MapLayer::handleLastGameResult(int result) {
   ud.write<int>("lastgameresult", 0);
   ud.save();
   if (!shown) {
-    // The laboratory opens here on its own once it is in the build.
-    launched_ = false;
+    if (launched_) {
+      launched_ = false;
+      // After a played level the laboratory offers itself while any tower can still improve.
+      std::vector<std::string> all;
+      mlTowersInfo::shared().fetch(all);
+      const bool allMax = std::all_of(all.begin(), all.end(), [&ud](const std::string& t) { return ud.tower_upgradeLevel(t) >= 5; });
+      if (!all.empty() && !allMax)
+        if (auto lab = Laboratory2::create()) pushWindow(lab.ptr());
+    }
     showDailyReward();
   }
+}
+
+void MapLayer::openRateMeWindowIfNeeded() {
+  const int wins = UserData::shared().get<int>("gamewincounter", 0);
+  if (!strTo<bool>(Config::get("useRateMe")) || wins % 3 != 0 || ratePending_) return;
+  ratePending_ = true;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
+    ratePending_ = false;
+    auto rate = RateMeLayer::create();
+    pushWindow(rate.ptr());
+  })));
+}
+
+void MapLayer::openInviteWindow() {
+  if (inviteShown_) return;
+  inviteShown_ = true;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
+    auto invite = InviteLayer::create();
+    pushWindow(invite.ptr());
+  })));
 }
 
 void MapLayer::showDailyReward() {

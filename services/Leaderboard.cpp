@@ -1,7 +1,9 @@
 #include "services/Leaderboard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include <pugixml.hpp>
 
@@ -21,11 +23,15 @@ void Leaderboard::load(const std::string& path) {
   global_ = ids.child("global").attribute("id").as_string();
   for (pugi::xml_node level : ids.child("levels").children()) {
     std::string id = level.attribute("id").as_string();
-    if (id.empty() || !level.attribute("index")) {
-      log_once("%s: a level without \"index\" or \"id\" is ignored", path.c_str());
+    const char* indexText = level.attribute("index").as_string();
+    char* end = nullptr;
+    errno = 0;
+    long index = std::strtol(indexText, &end, 10);
+    if (id.empty() || !*indexText || *end || errno == ERANGE || index < INT_MIN || index > INT_MAX) {
+      log_once("%s: a level without a whole \"index\" or without \"id\" is ignored", path.c_str());
       continue;
     }
-    levels_[strTo<int>(level.attribute("index").as_string())] = id;
+    levels_[static_cast<int>(index)] = id;
   }
 }
 

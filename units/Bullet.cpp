@@ -91,7 +91,7 @@ Point Bullet::computePositionLine(float dt) {
   Point next = l > 0 ? pos + d * (std::min(step, l) / l) : pos;
   if (checkRadiusByEllipse(next, targetPoint_, radius_) || (next.x == targetPoint_.x && next.y == targetPoint_.y)) {
     next = targetPoint_;
-    die();
+    arrive(next);
   }
   return next;
 }
@@ -104,9 +104,17 @@ Point Bullet::computePositionParabolic(float dt) {
           startPoint_.y + (targetPoint_.y - startPoint_.y) * t + height_ * (1 - k * k));
   if (t >= 1) {
     p = targetPoint_;
-    die();
+    arrive(p);
   }
   return p;
+}
+
+// Placed on the aim point first: the impact measures from there.
+void Bullet::arrive(const Point& p) {
+  setPosition(p);
+  mover_.setLocation(p);
+  updateZOrder();
+  die();
 }
 
 void Bullet::turn(const Point& p) {

@@ -32,6 +32,7 @@ class Bullet : public Unit {
   bool setUnitProperty(int id, const std::string& value) override;
 
  private:
+  void arrive(const Point& p);
   std::string bodyPart_;
   int trajectory_ = 0;
   IntrusivePtr<Unit> shooter_;

@@ -57,6 +57,8 @@ void MachineExt::loadMachine(const pugi::xml_node& node) {
 
 bool MachineUnit::initMachine() {
   for (const Named& e : kEvents) add_event(e.id).set_string_name(e.name);
+  seeTarget_ = findEvent(event_seetarget);
+  noTarget_ = findEvent(event_notarget);
   for (const Named& s : kStates) {
     FiniteState::State::UpdateCallback update;
     switch (s.id) {
@@ -175,8 +177,14 @@ void MachineUnit::load_params(const pugi::xml_node& node) {
 }
 
 void MachineUnit::capture_target(Unit* target) {
-  push_event(target ? event_seetarget : event_notarget);
   target_ = target;
+  int id = target ? event_seetarget : event_notarget;
+  // Every unit is offered its targets every frame; an event the current state does not
+  // answer, with nothing queued before it, would be dropped anyway.
+  FiniteState::State* s = current_state();
+  const FiniteState::Event* e = target ? seeTarget_ : noTarget_;
+  if (s && e && queued() == 0 && s->process(*e) == -1) return;
+  push_event(id);
   process();
 }
 

@@ -115,4 +115,6 @@ class MachineUnit : public MachineExt {
 
  private:
   void readyfireStep(float dt);
+  const FiniteState::Event* seeTarget_ = nullptr;
+  const FiniteState::Event* noTarget_ = nullptr;
 };

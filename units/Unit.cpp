@@ -157,10 +157,7 @@ bool Unit::setUnitProperty(int id, const std::string& value) {
         BulletParams bp;
         bp.angle = static_cast<float>(strToInt(parts[0]));
         bp.startAngle = static_cast<float>(strToInt(parts[1]));
-        // The offset point may itself contain a comma ("x,y").
-        std::string point = parts[2];
-        for (std::size_t i = 3; i < parts.size(); ++i) point += "," + parts[i];
-        bp.offset = strToPoint(point);
+        bp.offset = strToPoint(parts[2]);
         bulletParams_[bp.angle] = bp;
       }
       return true;

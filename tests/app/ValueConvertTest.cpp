@@ -145,6 +145,9 @@ TEST(ValueConvert, Geometry) {
   EXPECT_NEAR(distanse_pointToLineSegment(Point(0, 0), Point(10, 0), Point(5, 3)), 3, 1e-5);
   EXPECT_EQ(distanse_pointToLineSegment(Point(0, 0), Point(10, 0), Point(11, 0)), 1e37f);
   EXPECT_EQ(distanse_pointToLineSegment(Point(0, 0), Point(10, 0), Point(-1, 0)), 1e37f);
+  // A line or segment of zero length is its point (not a division by zero).
+  EXPECT_FLOAT_EQ(distanse_pointToLineSegment(Point(1, 1), Point(1, 1), Point(4, 5)), 5);
+  EXPECT_FLOAT_EQ(getDistance(Point(4, 5), Point(1, 1), Point(1, 1)), 5);
 
   std::vector<Point> pts;
   computePointsByRadius(pts, 2, 4, 90);

@@ -108,7 +108,11 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "win_type", "win_count", "giftAngle", "giftNum",
       // set by the game scene's menus and windows
       "tower_name_1", "tower_name_2", "cost_currency", "costgold", "costfuel", "awardgold", "awardtickets",
-      "waves_count", "zombies_count", "score_count", "star1_visible", "star2_visible", "star3_visible"};
+      "waves_count", "zombies_count", "score_count", "star1_visible", "star2_visible", "star3_visible",
+      // set by the laboratory for each tower item
+      "towername", "towerlevel",
+      // set by the shop while it loads its layout
+      "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled"};
   for (int i = 1; i <= 12; ++i)
     for (const char* part : {"_active", "_type", "_count"}) {
       defined.insert("box" + std::to_string(i) + part);
@@ -152,7 +156,8 @@ TEST(ContentData, ConfigurationGivesEveryKeyTheGameReads) {
         "SmartSceneOpacityBackLayer", "towerparameter_maxvalue", "blockHeroesBeforeFirstWave", "showAdInPause",
         "multipleActiveSkills", "useFreeCoinsButton", "useDialogs", "heroesCountSelectMin", "heroesAvailabled",
         "heroesCount", "heroesCountSelectMax", "useHeroRoom", "useHero", "minLevelHero", "isometricValue",
-        "labversion", "linkToFacebookSharing", "adUnitBanner", "adUnitInterstitial", "adUnitRewarded"})
+        "labversion", "linkToFacebookSharing", "adUnitBanner", "adUnitInterstitial", "adUnitRewarded",
+        "admobAppId", "analyticsTrackingId", "reachabilityHost", "linkToStore"})
     EXPECT_TRUE(keys.count(k)) << "ini/config.xml lacks " << k;
   EXPECT_TRUE(doc.first_child().child("platforms").child("android")) << "no platforms/android section";
 }

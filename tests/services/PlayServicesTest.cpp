@@ -101,6 +101,7 @@ TEST_F(Games, LeaderboardFileAndScores) {
   EXPECT_EQ(lb.getLevelID(3), "board_level3");
   EXPECT_EQ(lb.getLevelID(4), "");  // no id: ignored
   EXPECT_EQ(lb.getLevelID(1), "");
+  EXPECT_EQ(lb.getLevelID(0), "board_level0");  // not taken over by the level whose index is "x"
   store("board_level0", 40);
   store("board_level3", 700);
   EXPECT_EQ(lb.getScoreGlobal(), 740);
