@@ -224,7 +224,7 @@ void GameGS::onExit() {
 
 // ---- board hooks ------------------------------------------------------------------------
 
-void GameGS::loadLevel(int index, const pugi::xml_node& root) {
+void GameGS::loadLevel(int index, const pugi::xml_node&) {
   mapPicture_ = ImageManager::sprite("images/maps/map" + std::to_string(index + 1) + ".jpg");
   if (mapPicture_) {
     mapPicture_->setAnchorPoint(Point());
@@ -239,24 +239,11 @@ void GameGS::loadLevel(int index, const pugi::xml_node& root) {
     Size shown(m.width * mapLayer_->getScaleX(), m.height * mapLayer_->getScaleY());
     mapLayer_->setPosition(ScrollTouchInfo::fitPosition(Point((v.width - shown.width) / 2, (v.height - shown.height) / 2), mapLayer_, v));
   }
-  for (pugi::xml_node d = root.child("decorations").first_child(); d; d = d.next_sibling()) {
-    if (d.type() != pugi::node_element) continue;
-    IntrusivePtr<NodeExt_> node = NodeExt_::create();
-    node->setName(d.name());
-    node->NodeExt::load(std::string("ini/maps/animations/") + d.name() + ".xml");
-    Point pos(d.attribute("x").as_float(0), d.attribute("y").as_float(0));
-    node->setPosition(pos);
-    objects_->addChild(node, static_cast<int>(-pos.y));
-    int z = d.attribute("z").as_int(0);
-    if (z != 0) node->setLocalZOrder(z);
-    if (IntrusivePtr<engine::Action> action = xmlLoader::load_action(d.attribute("action").as_string(""))) node->runAction(action);
-  }
+  // Decorations, the scene's actions and its "oncreate" are loaded by the board.
   waveCooldown_ = board_.getWaveCooldown();
   earlyStartCap_ = static_cast<uint32_t>(std::max(0, board_.getMaxScoreForStartWave()));
   updateWaveCounter();
   if (scores_) scores_->setVisibleSurvivalScore(WaveGenerator::shared().isInfinityMode());
-  NodeExt::load("ini/gamescene", "scene_actions.xml");
-  runEvent("oncreate");
 }
 
 void GameGS::startGame() {
