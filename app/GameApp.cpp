@@ -21,6 +21,7 @@
 #include "progress/Achievements.h"
 #include "screens/Laboratory2.h"
 #include "screens/MainGS.h"
+#include "screens/RouleteLayer.h"
 #include "units/Hero.h"
 #include "screens/SplashScene.h"
 #include "progress/Award.h"
@@ -281,7 +282,7 @@ void setDesignResolution() {
 void registration() {
   // The game's own creatable types, booked in this order once they exist in the build.
   registerBattleTypes();  // the battle events and "hero"
-  // ... "rouleteactivator" ...
+  Factory::shared().book<RouleteActivatorNode>("rouleteactivator");
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
   registerGameSceneTypes();  // the loading scene enters levels through GameGS
   // ... "heroessquad" ...
