@@ -106,6 +106,9 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode",
       // set by the daily gift windows
       "win_type", "win_count", "giftAngle", "giftNum",
+      // set by the game scene's menus and windows
+      "tower_name_1", "tower_name_2", "cost_currency", "costgold", "costfuel", "awardgold", "awardtickets",
+      "waves_count", "zombies_count", "score_count", "star1_visible", "star2_visible", "star3_visible",
       // set by the laboratory for each tower item
       "towername", "towerlevel",
       // set by the shop while it loads its layout
