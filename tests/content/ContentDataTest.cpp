@@ -117,7 +117,9 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by the shop while it loads its layout
       "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled",
       // set by the prize wheel while it loads its sectors, prize and spin
-      "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime"};
+      "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime",
+      // set by the slot machine for each reel's run
+      "duration", "dy"};
   for (int i = 1; i <= 12; ++i)
     for (const char* part : {"_active", "_type", "_count"}) {
       defined.insert("box" + std::to_string(i) + part);
