@@ -25,6 +25,7 @@
 #include "units/Hero.h"
 #include "screens/SplashScene.h"
 #include "progress/Award.h"
+#include "gamescene/GameGS.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/UserData.h"
@@ -283,6 +284,7 @@ void registration() {
   registerBattleTypes();  // the battle events and "hero"
   Factory::shared().book<RouleteActivatorNode>("rouleteactivator");
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
+  registerGameSceneTypes();  // the loading scene enters levels through GameGS
   // ... "heroessquad" ...
   Factory::shared().book<LaboratoryTowerItem>("laboratorytoweritem");
 }

@@ -106,12 +106,17 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode",
       // set by the daily gift windows
       "win_type", "win_count", "giftAngle", "giftNum",
+      // set by the game scene's menus and windows
+      "tower_name_1", "tower_name_2", "cost_currency", "costgold", "costfuel", "awardgold", "awardtickets",
+      "waves_count", "zombies_count", "score_count", "star1_visible", "star2_visible", "star3_visible",
       // set by the laboratory for each tower item
       "towername", "towerlevel",
       // set by the shop while it loads its layout
       "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled",
       // set by the prize wheel while it loads its sectors, prize and spin
-      "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime"};
+      "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime",
+      // set by the slot machine for each reel's run
+      "duration", "dy"};
   for (int i = 1; i <= 12; ++i)
     for (const char* part : {"_active", "_type", "_count"}) {
       defined.insert("box" + std::to_string(i) + part);

@@ -154,3 +154,32 @@ TEST_F(SkillsTest, UpgradedTowerKeepsItsFiringCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkillsTest, SniperAimsAtTheLastCreepInRangeAndShootsOnce) {
+  std::vector<IntrusivePtr<Unit>> creeps;
+  for (int i = 0; i < 3; ++i) creeps.push_back(board.createCreep("soldier", road, Point(400 + 50.f * i, 300)));
+  auto sniper = make_intrusive<Unit>();
+  sniper->init("", "");
+  pugi::xml_document doc;
+  doc.load_string(R"(<s unittype="tower"><skills><sniper delay="10" prepare="2" colling="0.5" radius="300">
+      <effects><positive damage="50"/></effects></sniper></skills></s>)");
+  sniper->load(doc.first_child());
+  sniper->setPosition(Point(450, 350));
+  auto* skill = dynamic_cast<UnitSniper*>(sniper->getSkills()[0].ptr());
+  ASSERT_TRUE(skill);
+  for (int i = 0; i < 110; ++i) sniper->update(0.1f);  // 11 s: aiming
+  EXPECT_EQ(skill->getPhase(), 1);
+  EXPECT_EQ(skill->getTarget(), creeps[2].ptr());
+  EXPECT_TRUE(skill->execution());
+  for (int i = 0; i < 12; ++i) sniper->update(0.1f);  // the shot at about 12 s
+  EXPECT_FLOAT_EQ(creeps[2]->getCurrentHealth(), 50.f);
+  EXPECT_FLOAT_EQ(creeps[0]->getCurrentHealth(), 100.f);
+  EXPECT_FLOAT_EQ(sniper->getEffect().damage, 0.f);  // its own record is back
+  for (int i = 0; i < 6; ++i) sniper->update(0.1f);
+  EXPECT_EQ(skill->getPhase(), 0);
+  EXPECT_FALSE(skill->execution());
+}
+
+}  // namespace
