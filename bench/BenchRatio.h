@@ -47,8 +47,12 @@ inline int runWithRatios(int argc, char** argv, const std::vector<std::pair<std:
     auto a = rep.times.find(pairs[i].first), b = rep.times.find(pairs[i].second);
     if (a == rep.times.end() || b == rep.times.end() || b->second <= 0) continue;
     double ratio = a->second / b->second;
-    std::printf("ratio %s / %s = %.2f (target <= %.2f)\n", pairs[i].first.c_str(), pairs[i].second.c_str(), ratio,
-                i < targets.size() ? targets[i] : 0.0);
+    const double target = i < targets.size() ? targets[i] : 0.0;
+    if (target > 0)
+      std::printf("ratio %s / %s = %.2f (target <= %.2f)\n", pairs[i].first.c_str(), pairs[i].second.c_str(), ratio,
+                  target);
+    else
+      std::printf("ratio %s / %s = %.2f\n", pairs[i].first.c_str(), pairs[i].second.c_str(), ratio);
   }
   benchmark::Shutdown();
   return 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/Config.h"
@@ -13,6 +15,7 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
+#include "services/Leaderboard.h"
 #include "units/Airbomb.h"
 #include "units/Bullet.h"
 #include "units/Hero.h"
@@ -147,6 +150,8 @@ void GameBoard::clear() {
   routes_.clear();
   for (auto& p : places_) p->removeFromParent();
   places_.clear();
+  for (auto& d : decorations_) d->removeFromParent();
+  decorations_.clear();
   selected_ = nullptr;
   events_.clear();
   WaveGenerator::shared().clear();
@@ -202,6 +207,7 @@ void GameBoard::loadLevel(int index, GameMode mode) {
   for (auto& [key, r] : routes) ordered.push_back(r);
   setCreepsRoutes(ordered);
 
+  loadDecorations(root.child("decorations"));
   if (scene_) scene_->loadLevel(index, root);
   startGame();
 
@@ -213,6 +219,33 @@ void GameBoard::loadLevel(int index, GameMode mode) {
   bool noHeroes = std::find(excluded.begin(), excluded.end(), "hero") != excluded.end();
   if (strTo<bool>(Config::get("useHero")) && strTo<int>(Config::get("minLevelHero")) <= index && !noHeroes)
     createHeroes();
+
+  if (NodeExt* owner = scene_ ? scene_->eventsOwner() : nullptr) {
+    owner->load("ini/gamescene/scene_actions.xml");
+    owner->runEvent("oncreate");
+  }
+}
+
+void GameBoard::loadDecorations(const pugi::xml_node& node) {
+  decorations_.clear();
+  for (pugi::xml_node d = node.first_child(); d; d = d.next_sibling()) {
+    if (d.type() != pugi::node_element) continue;
+    IntrusivePtr<engine::Node> decoration(engine::Node::create());
+    std::string name = d.name();
+    decoration->setName(name);
+    pugi::xml_document doc;
+    if (xmlLoader::loadDocument(doc, "ini/maps/animations/" + name + ".xml")) xmlLoader::load(decoration, doc.first_child());
+    decoration->setName(name);
+    Point position(d.attribute("x").as_float(0), d.attribute("y").as_float(0));
+    decoration->setPosition(position);
+    int z = static_cast<int>(d.attribute("z").as_float(0));
+    std::string action = d.attribute("action").as_string();
+    if (!action.empty())
+      if (IntrusivePtr<engine::Action> a = xmlLoader::load_action(action)) decoration->runAction(a->clone());
+    if (objects_) objects_->addChild(decoration, static_cast<int>(-position.y));
+    if (z != 0) decoration->setLocalZOrder(z);
+    decorations_.push_back(decoration);
+  }
 }
 
 void GameBoard::loadLevelParams(const pugi::xml_node& params) {
@@ -297,9 +330,8 @@ void GameBoard::runEvent(const std::string& name) {
 
 void GameBoard::createHeroes() {
   std::vector<Point> bases;
-  if (engine::Node* layer = objects_)
-    for (engine::Node* child : layer->getChildren())
-      if (child->getName() == "base_point") bases.push_back(child->getPosition());
+  for (auto& d : decorations_)
+    if (d->getName() == "base_point") bases.push_back(d->getPosition());
   if (bases.empty()) return;
   float best = 100000000.f;
   Point base = bases.front();
@@ -927,7 +959,11 @@ void GameBoard::dispatchKillers() {
 }
 
 void GameBoard::dispatchLeaderboards() {
-  // The games service is not part of this build; the value is what it would receive.
+  if (levelIndex_ < 0) return;
+  long long score = finish_.scores;
+  long long value = mode_ == GameMode::survival ? score : static_cast<long long>(counter().getMoney(currency::kLives)) * score;
+  value = std::clamp<long long>(value, INT32_MIN, INT32_MAX);
+  Leaderboard::shared().fix(levelIndex_, static_cast<int>(value));
 }
 
 void GameBoard::onFinishGame() {

@@ -79,6 +79,10 @@ class GameBoard {
   void loadRoute(std::vector<Point>& points, const pugi::xml_node& node);
   void loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::xml_node& node);
   void loadEvents(std::map<std::string, EventsList>& events, const pugi::xml_node& node);
+  // Map decorations ("ini/maps/animations/NAME.xml"), added to the objects layer; those named
+  // "base_point" mark where the heroes appear.
+  void loadDecorations(const pugi::xml_node& node);
+  const std::vector<IntrusivePtr<engine::Node>>& getDecorations() const { return decorations_; }
   void createHeroes();
   IntrusivePtr<Hero> createHero(int heroIndex, const Point& position);
   void startGame();
@@ -195,6 +199,7 @@ class GameBoard {
   std::map<std::string, EventsList> events_;
 
   std::vector<IntrusivePtr<TowerPlace>> places_;
+  std::vector<IntrusivePtr<engine::Node>> decorations_;
   TowerPlace* selected_ = nullptr;
   BoardScene* scene_ = nullptr;
   IntrusivePtr<engine::Node> objects_;

@@ -144,6 +144,17 @@ void Director::setNextScene() {
 void Director::end() {
   ended_ = true;
   next_ = nullptr;
+  // called from inside a frame (a timer, an action, a listener): the scene's nodes may be
+  // on the call stack, so they go when the frame is over
+  if (inFrame_) {
+    purgePending_ = true;
+    return;
+  }
+  purgeScenes();
+}
+
+void Director::purgeScenes() {
+  purgePending_ = false;
   if (running_) {
     if (running_->isRunning()) {
       running_->onExitTransitionDidStart();
@@ -165,14 +176,17 @@ void Director::drawScene() {
 
 void Director::mainLoop(float dt) {
   dt_ = dt;
+  inFrame_ = true;
   if (!paused_) {
     scheduler_->update(dt);
     actions_->update(dt * scheduler_->getTimeScale());
   } else {
     scheduler_->runFunctionsFromMainThreadQueue();
   }
-  if (next_) setNextScene();
-  drawScene();
+  if (next_ && !ended_) setNextScene();
+  if (!ended_) drawScene();
+  inFrame_ = false;
+  if (purgePending_) purgeScenes();
   AutoreleasePool::instance().drain();
   ++frames_;
 }
@@ -189,6 +203,7 @@ unsigned Director::runFixedSteps(unsigned frames, float dt) {
 }
 
 void Director::reset() {
+  inFrame_ = false;
   end();
   scheduler_->unscheduleAll();
   scheduler_->runFunctionsFromMainThreadQueue();

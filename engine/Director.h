@@ -74,6 +74,7 @@ class Director {
  private:
   Director();
   void setNextScene();
+  void purgeScenes();
 
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<ActionManager> actions_;
@@ -86,6 +87,7 @@ class Director {
   bool sendCleanupToRunning_ = false;
   std::vector<Scene*> stack_;  // retained
   bool paused_ = false, animating_ = true, ended_ = false, displayStats_ = false;
+  bool inFrame_ = false, purgePending_ = false;  // end() during a frame purges after it
   float interval_ = 1.0f / 60;
   float dt_ = 0;
   unsigned frames_ = 0;

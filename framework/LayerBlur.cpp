@@ -35,7 +35,10 @@ void LayerBlur::visitWithBlur(engine::Renderer& renderer, const engine::AffineTr
     renderer.flush();
   } else if (frames_ < passLimit_) {
     snapshot_->begin();
-    if (engine::Sprite* s = snapshot_->getSprite()) s->visit(renderer, engine::AffineTransform::identity(), flags);
+    if (engine::Sprite* s = snapshot_->getSprite()) {
+      const Size size = s->getContentSize();
+      s->visit(renderer, engine::AffineTransform{1, 0, 0, 1, size.width / 2, size.height / 2}, flags);
+    }
     snapshot_->end();
     renderer.flush();
   }

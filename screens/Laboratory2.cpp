@@ -15,7 +15,9 @@
 #include "progress/Achievements.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
+#include "screens/DialogLayer.h"
 #include "screens/LayoutSheets.h"
+#include "screens/MapLayer.h"
 #include "units/mlTowersInfo.h"
 
 namespace {
@@ -156,7 +158,11 @@ bool Laboratory2::upgradeTower(const std::string& name) {
     runEvent("upgraded");
     return true;
   }
-  // The layout tells the player (the shop that sells gold is not in this build).
-  runEvent(level == 0 ? "not_enough_gold_unlock" : "not_enough_gold");
+  if (useDialog_) {
+    DialogLayer::showForShop(level == 0 ? "ini/dialogs/towerunlock.xml" : "ini/dialogs/towerupgrade.xml", 1, 1);
+    return false;
+  }
+  MapLayer* map = MapLayer::running();
+  if (!map || !map->openShopFromLaboratory()) disappearance();
   return false;
 }

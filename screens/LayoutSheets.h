@@ -11,7 +11,10 @@
 
 // Layout properties of the screens, booked once so the loader hands them over by id.
 inline constexpr int kPropertyUseDialog = xmlLoader::kUserProperties + 700;  // "usedialog"
-inline void bookScreenProperties() { xmlLoader::bookProperty("usedialog", kPropertyUseDialog); }
+inline void bookScreenProperties() {
+  xmlLoader::bookProperty("usedialog", kPropertyUseDialog);
+  xmlLoader::bookProperty("useDialog", kPropertyUseDialog);
+}
 
 inline void loadLayoutSheets(const pugi::xml_node& resources) {
   for (auto atlas : resources.children("atlas"))

@@ -25,12 +25,16 @@
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/DailyReward.h"
+#include "screens/DialogLayer.h"
 #include "screens/Laboratory2.h"
 #include "screens/LaunchLevelLayer.h"
 #include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
 #include "screens/ScoreLayer.h"
+#include "screens/RateMeLayer.h"
 #include "screens/SettingsLayer.h"
+#include "screens/ShopLayer2.h"
+#include "services/Leaderboard.h"
 #include "services/ServiceLocator.h"
 #include "units/mlTowersInfo.h"
 #if __has_include("gamescene/TutorialManager.h")
@@ -522,13 +526,17 @@ void MapLayer::cb_game(engine::Ref* sender, int mode) {
   menuLocations_->setEnabled(false);
   const int cost = LevelParams::shared().getFuel(selected_, mode == 2);
   if (ScoreCounter::shared().getMoney(currency::kFuel) < cost) {
-    bool taken = dispatchTutorialEvent("map_haventfuel");
-    if (taken && choose) {
+    menuLocations_->setEnabled(true);
+    if (useDialog_) {
+      DialogLayer::showForShop("ini/dialogs/nofuel.xml", 1, 2);
+      return;
+    }
+    if (!dispatchTutorialEvent("map_haventfuel")) {
+      cb_shop(sender, 1, 2);
+    } else if (choose) {
       auto* ext = dynamic_cast<NodeExt*>(choose);
       if (!ext || !ext->runEvent("onexit")) choose->removeFromParent();
     }
-    // The shop is not in this build yet: the player stays on the map with the window open.
-    menuLocations_->setEnabled(true);
     return;
   }
   dispatchTutorialEvent("map_rungame");
@@ -562,6 +570,19 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
       pushWindow(lab.ptr());
       dispatchTutorialEvent("map_openlab");
     };
+  if (d == "shop")
+    return [this](engine::Ref* s) {
+      cb_shop(s, 1, 1);
+      dispatchTutorialEvent("map_openshop");
+    };
+  if (d.compare(0, 5, "shop:") == 0) return ShopLayer2::dispatch_query(d);
+  if (d.compare(0, 6, "video:") == 0) {
+    const std::string name = d.substr(6);
+    return [this, name](engine::Ref*) { ShopLayer2::video(name, this); };
+  }
+  if (d == "leaderboard") return [](engine::Ref*) { Leaderboard::shared().openGLobal(); };
+  if (d == "leaderboard_level") return [this](engine::Ref*) { Leaderboard::shared().openLevel(selected_); };
+  if (d == "invite") return [this](engine::Ref*) { openInviteWindow(); };
   if (d == "daily_reward")
     return [this](engine::Ref*) {
       auto wheel = DailyRewardRoulette::create();
@@ -573,6 +594,22 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
       pushWindow(settings.ptr());
     };
   return LayerExt::get_callback_by_description(d);
+}
+
+void MapLayer::cb_shop(engine::Ref*, int tab, int page) {
+  if (auto shop = createShop(tab, page)) pushWindow(shop.ptr());
+}
+
+IntrusivePtr<engine::Layer> MapLayer::createShop(int tab, int page) {
+  // The tabbed shop serves every "shopversion" in this build.
+  auto shop = ShopLayer2::create(tab, page);
+  return IntrusivePtr<engine::Layer>(shop.ptr());
+}
+
+bool MapLayer::openShopFromLaboratory() {
+  if (dispatchTutorialEvent("lab_haventgold")) return false;
+  cb_shop(this, 1, 1);
+  return true;
 }
 
 void MapLayer::cb_back(engine::Ref*) { engine::Director::getInstance()->popScene(); }
@@ -608,7 +645,10 @@ void MapLayer::onAfterLevel() {
   menuLocations_->setEnabled(true);
   runAction(engine::CallFunc::create([] { dispatchTutorialEvent("map_onenter"); }));
   if (result == 1 || result == 2) runAction(engine::CallFunc::create([this, result] { handleLastGameResult(result); }));
-  if (result != 2 && UserData::shared().level_getCountPassed() > 1) showDailyReward();
+  if (result == 2)
+    openRateMeWindowIfNeeded();
+  else if (UserData::shared().level_getCountPassed() > 1)
+    showDailyReward();
   displayLeaderboardScore();
   xmlLoader::macros::set("adsvideo_availabled", toStr(ServiceLocator::getAds()->hasRewardedVideo()));
 }
@@ -656,6 +696,26 @@ void MapLayer::handleLastGameResult(int result) {
     }
     showDailyReward();
   }
+}
+
+void MapLayer::openRateMeWindowIfNeeded() {
+  const int wins = UserData::shared().get<int>("gamewincounter", 0);
+  if (!strTo<bool>(Config::get("useRateMe")) || wins % 3 != 0 || ratePending_) return;
+  ratePending_ = true;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
+    ratePending_ = false;
+    auto rate = RateMeLayer::create();
+    pushWindow(rate.ptr());
+  })));
+}
+
+void MapLayer::openInviteWindow() {
+  if (inviteShown_) return;
+  inviteShown_ = true;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
+    auto invite = InviteLayer::create();
+    pushWindow(invite.ptr());
+  })));
 }
 
 void MapLayer::showDailyReward() {

@@ -85,9 +85,16 @@ class MapLayer : public LayerExt, public LayerBlur {
 
   // Navigation.
   void cb_back(engine::Ref* sender);
+  void cb_shop(engine::Ref* sender, int tab, int page);
+  IntrusivePtr<engine::Layer> createShop(int tab, int page);
+  // Gold is short in the laboratory or the survival list: a tutorial, or the shop on its gold tab.
+  bool openShopFromLaboratory();
   void displayLeaderboardScore();
   // Once a day the streak gift, a moment after the map appears.
   void showDailyReward();
+  // Every third victory asks for a rating (until it was given).
+  void openRateMeWindowIfNeeded();
+  void openInviteWindow();
 
   // Reading state (tests, windows).
   const std::vector<Location>& locations() const { return locations_; }
@@ -129,6 +136,8 @@ class MapLayer : public LayerExt, public LayerBlur {
   bool useDialog_ = false;
   bool useDialogProperty_ = false;
   int dailyPending_ = 0;
+  bool ratePending_ = false;
+  static inline bool inviteShown_ = false;  // once per run
 };
 
 // Tutorials take the map's events once the tutorial manager is in the build; false means no

@@ -7,6 +7,7 @@
 #include "framework/Text.h"
 #include "progress/ScoreByTime.h"
 #include "progress/ScoreCounter.h"
+#include "screens/ShopLayer2.h"
 
 namespace {
 int g_nextObserverId = 1 << 20;
@@ -114,5 +115,7 @@ void ScoreLayer::change_fuel(int value) {
 }
 
 MenuCallback ScoreLayer::get_callback_by_description(const std::string& description) {
+  if (description.compare(0, 5, "shop:") == 0) return ShopLayer2::dispatch_query(description);
+  if (description == "shop") return ShopLayer2::dispatch_query("shop:2,index:1,tab:1");
   return NodeExt::get_callback_by_description(description);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/Config.h"
+#include "board/BattleEvents.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -35,6 +36,7 @@ struct Env {
     Config::set("useHero", "no");
     Config::set("useBoughtLevelScoresOnEveryLevel", "no");
     Config::set("towerparameter_maxvalue", "10");
+    registerBattleTypes();
     mlUnitInfo::shared().clear();
     mlTowersInfo::shared().load();
     UserData::shared().tower_upgradeLevel("gun", 2);

@@ -5,6 +5,7 @@
 #include "board/GameBoard.h"
 #include "board/LevelSimulator.h"
 #include "tests/board/BoardTestEnv.h"
+#include "units/Hero.h"
 
 namespace {
 
@@ -260,6 +261,56 @@ TEST_F(LevelTest, SimulationPlanText) {
   EXPECT_EQ(plan.orders[2].tower, "");
   EXPECT_FALSE(parseSimulationPlan("1:2:3:4", plan, error));
   EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+
+namespace {
+
+struct HeroLevelTest : ::testing::Test {
+  Env env;
+  void SetUp() override {
+    Config::set("useHero", "yes");
+    Config::set("minLevelHero", "0");
+    GameBoard::heroesOnLevel = {0};
+  }
+  void TearDown() override {
+    GameBoard::heroesOnLevel.clear();
+    Config::set("useHero", "no");
+  }
+};
+
+TEST_F(HeroLevelTest, HeroesAppearAtTheBasePointNearestARoad) {
+  GameBoard board;
+  board.loadLevel(2, GameMode::normal);
+  ASSERT_EQ(board.getDecorations().size(), 3u);
+  EXPECT_EQ(board.getDecorations()[2]->getLocalZOrder(), 5);
+  ASSERT_EQ(board.getHeroes().size(), 1u);
+  EXPECT_EQ(board.getHeroes()[0]->getPosition(), Point(600, 330));
+  EXPECT_EQ(board.getHeroes()[0]->getType(), UnitType::hero);
+
+  GameBoard hard;
+  hard.loadLevel(2, GameMode::hard);  // "exclude" names the heroes
+  EXPECT_TRUE(hard.getHeroes().empty());
+}
+
+TEST(SimulateCommandTest, PrintsTheOutcomeAsJson) {
+  std::string cmd = std::string(KELVARO_BINARY_DIR) + "/kelvaro-tool simulate --data " + battle_test::fixtureData() +
+                    " --level 0 --auto gun --lab-level 2 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  int rc = pclose(p);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(out.find("\"victory\": true"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"waves_finished\": 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"towers_upgraded\": 1"), std::string::npos) << out;
+
+  std::string bad = std::string(KELVARO_BINARY_DIR) + "/kelvaro-tool simulate --data " + battle_test::fixtureData() +
+                    " --level 42 > /dev/null 2>&1";
+  EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 1);
 }
 
 }  // namespace

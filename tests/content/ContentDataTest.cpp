@@ -107,7 +107,9 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by the daily gift windows
       "win_type", "win_count", "giftAngle", "giftNum",
       // set by the laboratory for each tower item
-      "towername", "towerlevel"};
+      "towername", "towerlevel",
+      // set by the shop while it loads its layout
+      "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled"};
   for (int i = 1; i <= 12; ++i)
     for (const char* part : {"_active", "_type", "_count"}) {
       defined.insert("box" + std::to_string(i) + part);

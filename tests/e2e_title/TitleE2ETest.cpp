@@ -244,6 +244,12 @@ TEST_F(TitleE2E, SettingsSwitchSoundOffAndItStaysOffAfterRestart) {
   Picture p = readPng(shot("settings.png"));
   ASSERT_EQ(p.w, kW);
   EXPECT_GT(count(p, 400, 200, 736, 440, 0xf6ecd2, 12), 20000) << "no settings window";
+  // The title stays in place under the window (blurred and dimmed): the brick workshop still
+  // reads red at the left.
+  int red = 0;
+  for (int y = 100; y < 180; ++y)
+    for (int x = 70; x < 240; ++x) red += p.at(x, y)[0] > 1.6 * p.at(x, y)[1] && p.at(x, y)[0] > 1.6 * p.at(x, y)[2];
+  EXPECT_GT(red, 6000) << "the title under the window is out of place";
   EXPECT_GT(count(p, 548, 315, 588, 355, 0x7a6f66, 20), 200) << "switch does not show 'off'";
   EXPECT_EQ(saved("sound_enabled"), "\"no\"");
   EXPECT_EQ(saved("music_enabled"), "\"no\"");

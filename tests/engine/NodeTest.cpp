@@ -185,3 +185,23 @@ TEST(GLViewTest, ShowAllLetterboxesAndConvertsScreenPoints) {
   EXPECT_FLOAT_EQ(q.y, 0);
   v->release();
 }
+
+TEST_F(EngineTest, EndingFromInsideAFrameWaitsForTheFrameToFinish) {
+  struct Ender : Node {
+    int ticks = 0;
+    void update(float) override {
+      ++ticks;
+      Director::getInstance()->end();
+      setPosition(1, 1);  // still alive while the frame runs
+    }
+  };
+  auto* e = new Ender();
+  e->autorelease();
+  scene->addChild(e);
+  e->scheduleUpdate();
+  AutoreleasePool::instance().drain();  // only the scene holds the node now
+  frames(1);
+  EXPECT_TRUE(director->isEnded());
+  EXPECT_EQ(director->getRunningScene(), nullptr);
+  frames(1);  // nothing runs any more
+}

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "board/GameBoard.h"
+#include "engine/Scene.h"
+#include "tests/board/BoardTestEnv.h"
+#include "units/Airbomb.h"
+#include "units/UnitDesant.h"
+
+namespace {
+
+using battle_test::Env;
+
+struct SkillsTest : ::testing::Test {
+  Env env;
+  GameBoard board;
+  std::vector<Point> road{Point(100, 300), Point(900, 300)};
+  void SetUp() override { board.setCreepsRoutes({TripleRoute{UnitLayer::earth, false, road, road, road}}); }
+  int count(const std::string& name) const {
+    int n = 0;
+    for (auto& u : board.getUnits())
+      if (u->getName() == name) ++n;
+    return n;
+  }
+};
+
+TEST_F(SkillsTest, PeriodicEventsRunTheirListsOnTime) {
+  IntrusivePtr<Unit> spawner = board.createCreep("spawner", road, Point(400, 300));
+  ASSERT_TRUE(spawner);
+  std::vector<std::pair<int, int>> seen;  // (tanks, soldiers) at 2.9, 3.1, 6.1, 12.1 s
+  float t = 0;
+  for (int i = 0; i < 122; ++i) {
+    spawner->update(0.1f);
+    t += 0.1f;
+    if (i == 28 || i == 30 || i == 60 || i == 120) seen.emplace_back(count("tank"), count("soldier"));
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {2, 4}}));
+}
+
+TEST_F(SkillsTest, LandingPartyHoldsACreepAndGoesHome) {
+  IntrusivePtr<Unit> para = board.createActiveSkillUnit("paratrooper", Point(400, 310), 30, 1);
+  ASSERT_TRUE(para);
+  auto* soldier = dynamic_cast<UnitDesant*>(para.ptr());
+  ASSERT_TRUE(soldier);
+  EXPECT_EQ(soldier->getBasePosition(), Point(400, 310));
+  EXPECT_EQ(board.createActiveSkillUnit("paratrooper", Point(400, 500), 30, 1), nullptr);  // too far from a road
+
+  IntrusivePtr<Unit> creep = board.createCreep("soldier", road, Point(200, 300));
+  ASSERT_TRUE(creep);
+  for (int i = 0; i < 120 && creep->currentStateName() != "stop"; ++i) board.update(0.05f);
+  EXPECT_EQ(creep->currentStateName(), "stop");  // held by the soldier
+  for (int i = 0; i < 40; ++i) board.update(0.05f);
+  EXPECT_EQ(para->get_target(), creep.ptr());
+  EXPECT_LE(std::hypot(para->getPosition().x - creep->getPosition().x, para->getPosition().y - creep->getPosition().y), 31.f);
+
+  creep->setCurrentHealth(0);
+  for (int i = 0; i < 100; ++i) board.update(0.05f);
+  EXPECT_TRUE(soldier->isNearestBase());
+  EXPECT_TRUE(soldier->getEngaged().empty());
+
+  // Its lifetime over, the soldier leaves the board.
+  for (int i = 0; i < 30 * 20; ++i) board.update(0.05f);
+  EXPECT_EQ(count("paratrooper"), 0);
+}
+
+TEST_F(SkillsTest, AirStrikeDropsThreeBombsAroundItsAim) {
+  auto* director = engine::Director::getInstance();
+  if (!director->getRunningScene()) director->runWithScene(engine::Scene::create());
+  ASSERT_TRUE(director->getRunningScene());
+  director->getRunningScene()->addChild(board.getObjectsLayer());
+  std::vector<IntrusivePtr<Unit>> creeps;
+  for (int i = 0; i < 3; ++i) creeps.push_back(board.createCreep("tank", road, Point(490 + 10.f * i, 300)));
+  IntrusivePtr<Unit> far = board.createCreep("tank", road, Point(800, 300));
+  IntrusivePtr<Unit> bomb = board.createActiveSkillUnit("airstrike", Point(500, 300), 0, 1);
+  ASSERT_TRUE(bomb);
+  auto* airbomb = dynamic_cast<Airbomb*>(bomb.ptr());
+  ASSERT_TRUE(airbomb);
+  for (const Point& p : airbomb->getBombPoints()) {
+    EXPECT_LE(std::fabs(p.x - 500), 50.f);
+    EXPECT_LE(std::fabs(p.y - 300), 50.f);
+  }
+  EXPECT_EQ(std::count(board.getUnits().begin(), board.getUnits().end(), bomb), 0);  // not a live unit
+  for (int i = 0; i < 5; ++i) battle_test::engineStep(0.05f);
+  for (auto& c : creeps) EXPECT_FLOAT_EQ(c->getCurrentHealth(), 300.f - 3 * 5.f);  // 10 - armour 5, three times
+  EXPECT_FLOAT_EQ(far->getCurrentHealth(), 300.f);
+  EXPECT_EQ(bomb->getParent(), nullptr);
+  board.getObjectsLayer()->removeFromParent();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkillsTest, FlamesFollowTheirTargetUntilTheBurningEnds) {
+  auto* director = engine::Director::getInstance();
+  if (!director->getRunningScene()) director->runWithScene(engine::Scene::create());
+  engine::Node* layer = board.getObjectsLayer();
+  director->getRunningScene()->addChild(layer);
+  IntrusivePtr<Unit> creep = board.createCreep("tank", road, Point(500, 300));
+  auto torch = make_intrusive<Unit>();
+  torch->init("", "");
+  pugi::xml_document doc;
+  doc.load_string(R"(<t unittype="tower" effect_on_shoot="type:fire"><effects><positive damage="1" fireRate="2" fireTime="1"/></effects></t>)");
+  torch->load(doc.first_child());
+  std::size_t before = layer->getChildrenCount();
+  torch->applyDamageToTarget(creep);
+  torch->applyDamageToTarget(creep);
+  EXPECT_EQ(layer->getChildrenCount(), before + 2);
+  creep->setPosition(Point(520, 300));
+  battle_test::engineStep(0.1f);
+  EXPECT_EQ(layer->getChildren().back()->getPosition(), Point(520, 300));
+  for (int i = 0; i < 15; ++i) {
+    creep->update(0.1f);
+    battle_test::engineStep(0.1f);
+  }
+  EXPECT_EQ(layer->getChildrenCount(), before);  // both flames went out together
+  layer->removeFromParent();
+}
+
+}  // namespace
