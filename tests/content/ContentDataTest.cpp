@@ -109,7 +109,10 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by the laboratory for each tower item
       "towername", "towerlevel",
       // set by the shop while it loads its layout
-      "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled"};
+      "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled",
+      // set by the air strike while it loads its unit file (where its three bombs fall)
+      "airplane_bomb_posx1", "airplane_bomb_posy1", "airplane_bomb_posx2", "airplane_bomb_posy2",
+      "airplane_bomb_posx3", "airplane_bomb_posy3"};
   for (int i = 1; i <= 12; ++i)
     for (const char* part : {"_active", "_type", "_count"}) {
       defined.insert("box" + std::to_string(i) + part);
