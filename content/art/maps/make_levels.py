@@ -120,8 +120,9 @@ LEVELS = [
        hardrate=1.3),
 ]
 
-def wave_xml(tag, waves, rate_mul, extra_count=0):
-    out = [f'  <{tag} defaultdelayonewave="25">']
+def wave_xml(tag, waves, rate_mul, extra_count=0, rateinc=0):
+    inc = f' rateinc="{rateinc}"' if rateinc else ""
+    out = [f'  <{tag} defaultdelayonewave="25"{inc}>']
     for delay, groups in waves:
         out.append(f'    <wave delayonewave="{delay}" defaultroutesubtype="random">' if delay else '    <wave defaultroutesubtype="random">')
         for name, count, d, score, hr, ri in groups:
@@ -139,6 +140,8 @@ def level_xml(i, L):
     n, h = L["normal"], L["hard"]
     x.append('  <normal ' + " ".join(f'{k}="{v}"' for k, v in n.items()) + '/>')
     x.append('  <hard ' + " ".join(f'{k}="{v}"' for k, v in h.items()) + '/>')
+    # survival: the normal waves, then ever longer copies of the last one, each a little tougher
+    x.append(f'  <survival startscore="{n["startscore"]}" healths="20" star1="1" star2="1" star3="1"/>')
     x.append('  <routes>')
     for k, (layer, pts) in enumerate(L["routes"]):
         x.append(f'    <route name="{k}" type="{layer}">')
@@ -158,6 +161,7 @@ def level_xml(i, L):
     x.append('  </decorations>')
     x += wave_xml("waves", L["waves"], L.get("hp", 1.0))
     x += wave_xml("waves_hard", L["waves"], L.get("hp", 1.0) * L["hardrate"], extra_count=1)
+    x += wave_xml("waves_survival", L["waves"], L.get("hp", 1.0), rateinc=0.08)
     x.append('</level>')
     return "\n".join(x) + "\n"
 
