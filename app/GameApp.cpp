@@ -21,9 +21,11 @@
 #include "progress/Achievements.h"
 #include "screens/Laboratory2.h"
 #include "screens/MainGS.h"
+#include "screens/RouleteLayer.h"
 #include "units/Hero.h"
 #include "screens/SplashScene.h"
 #include "progress/Award.h"
+#include "gamescene/GameGS.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/UserData.h"
@@ -280,8 +282,9 @@ void setDesignResolution() {
 void registration() {
   // The game's own creatable types, booked in this order once they exist in the build.
   registerBattleTypes();  // the battle events and "hero"
-  // ... "rouleteactivator" ...
+  Factory::shared().book<RouleteActivatorNode>("rouleteactivator");
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
+  registerGameSceneTypes();  // the loading scene enters levels through GameGS
   // ... "heroessquad" ...
   Factory::shared().book<LaboratoryTowerItem>("laboratorytoweritem");
 }

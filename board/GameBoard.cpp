@@ -147,6 +147,7 @@ void GameBoard::clear() {
   heroes_.clear();
   timedUnits_.clear();
   kills_.clear();
+  counted_.clear();
   routes_.clear();
   for (auto& p : places_) p->removeFromParent();
   places_.clear();
@@ -740,7 +741,8 @@ void GameBoard::onKill(Unit* attacker, Unit* victim) {
   // A bullet kills for its shooter.
   if (auto* b = dynamic_cast<Bullet*>(attacker)) attacker = b->getShooter() ? b->getShooter() : attacker;
   if (attacker) kills_[attacker].push_back(victim);
-  if (victim->getType() == UnitType::creep) ++finish_.creepsKilled;
+  // Hits on a unit already dead report again; each creep counts once.
+  if (victim->getType() == UnitType::creep && counted_.insert(victim).second) ++finish_.creepsKilled;
 }
 
 void GameBoard::preDeath(IntrusivePtr<Unit> unit) {

@@ -184,6 +184,7 @@ class GameBoard {
   std::vector<IntrusivePtr<Hero>> heroes_;
   std::map<Unit*, float> damage_;
   std::map<Unit*, std::vector<IntrusivePtr<Unit>>> kills_;
+  std::set<IntrusivePtr<Unit>> counted_;  // creeps already counted as killed
   std::vector<TripleRoute> routes_;
   FinishLevelParams finish_;
   GameMode mode_ = GameMode::normal;

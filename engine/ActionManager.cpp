@@ -144,19 +144,22 @@ void ActionManager::compact() {
   size_t w = 0;
   for (size_t r = 0; r < elements_.size(); ++r) {
     Element& e = elements_[r];
-    // keep the order of the remaining actions; the first live one moves inline
-    std::vector<Action*> live;
-    if (e.first) live.push_back(e.first);
-    for (Action* a : e.more)
-      if (a) live.push_back(a);
-    if (e.dead || live.empty()) {
+    if (!e.dead && (!e.first || std::find(e.more.begin(), e.more.end(), nullptr) != e.more.end())) {
+      // close the gaps, keeping the order; the first live action moves inline
+      e.more.erase(std::remove(e.more.begin(), e.more.end(), nullptr), e.more.end());
+      if (!e.first && !e.more.empty()) {
+        e.first = e.more.front();
+        e.more.erase(e.more.begin());
+      }
+    }
+    if (e.dead || !e.first) {
       if (!e.dead) byTarget_.erase(e.target);
       continue;
     }
-    e.first = live[0];
-    e.more.assign(live.begin() + 1, live.end());
-    if (w != r) elements_[w] = std::move(e);
-    byTarget_[elements_[w].target] = w;
+    if (w != r) {
+      elements_[w] = std::move(e);
+      byTarget_[elements_[w].target] = w;
+    }
     ++w;
   }
   elements_.resize(w);
@@ -186,7 +189,12 @@ void ActionManager::update(float dt) {
   std::vector<Action*> done;
   done.swap(pendingRelease_);
   for (Action* a : done) a->release();
-  compact();
+  // sweeping renumbers every node after the first gap: with many nodes, sweep now and then
+  // (empty slots are skipped meanwhile)
+  if (dirty_ && (elements_.size() < 512 || ++updatesSinceSweep_ >= 16)) {
+    updatesSinceSweep_ = 0;
+    compact();
+  }
 }
 
 }  // namespace engine

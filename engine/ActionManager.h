@@ -54,6 +54,7 @@ class ActionManager {
   std::vector<Action*> pendingRelease_;  // removed while an update runs
   bool updating_ = false;
   bool dirty_ = false;
+  unsigned updatesSinceSweep_ = 0;
 };
 
 }  // namespace engine

@@ -205,8 +205,8 @@ std::unordered_map<std::string, IntrusivePtr<Animation>>& animationCache() {
 }
 
 // "[folder:F,frames:a.png,b.png]" or "[folder:F,indexes:NAME.EXT,12:10,7]".
-std::vector<std::string> frameNames(const std::string& spec) {
-  std::string s = spec;
+std::vector<std::string> frameNames(const std::string& text) {
+  std::string s = text;
   if (!s.empty() && s.front() == '[') s.erase(0, 1);
   if (!s.empty() && s.back() == ']') s.pop_back();
   std::vector<std::string> parts;
@@ -249,7 +249,7 @@ std::vector<std::string> frameNames(const std::string& spec) {
       }
     }
   }
-  if (indexes.size() >= kMaxIndexes) log_once("Animate frame list cut at %zu indexes: [%s]", kMaxIndexes, spec.c_str());
+  if (indexes.size() >= kMaxIndexes) log_once("Animate frame list cut at %zu indexes: [%s]", kMaxIndexes, text.c_str());
   for (int k : indexes) largest = std::max(largest, std::llabs(static_cast<long long>(k)));
   int digits = static_cast<int>(std::to_string(largest).size());
   for (int k : indexes) {

@@ -60,6 +60,9 @@ void ScoreByTime::onCreate() {
 void ScoreByTime::load(const pugi::xml_node& root) {
   capacity_ = root.child("max").attribute("value").as_int(0);
   delay_ = root.child("delay").attribute("value").as_int(0);
+  // A refill beyond 10000 seconds reads as a broken timer, which is reset to 0 and refilled
+  // again: the two would call each other without end. Such a delay is taken as 10000.
+  delay_ = std::min(delay_, 10000);
 }
 
 void ScoreByTime::update(float dt) {

@@ -32,6 +32,7 @@
 #include "screens/LoadLevelScene.h"
 #include "screens/ScoreLayer.h"
 #include "screens/RateMeLayer.h"
+#include "screens/RouleteLayer.h"
 #include "screens/SettingsLayer.h"
 #include "screens/ShopLayer2.h"
 #include "services/Leaderboard.h"
@@ -583,6 +584,11 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
   if (d == "leaderboard") return [](engine::Ref*) { Leaderboard::shared().openGLobal(); };
   if (d == "leaderboard_level") return [this](engine::Ref*) { Leaderboard::shared().openLevel(selected_); };
   if (d == "invite") return [this](engine::Ref*) { openInviteWindow(); };
+  if (d == "roulete")
+    return [this](engine::Ref*) {
+      auto wheel = RouleteLayer::create();
+      pushWindow(wheel.ptr());
+    };
   if (d == "daily_reward")
     return [this](engine::Ref*) {
       auto wheel = DailyRewardRoulette::create();

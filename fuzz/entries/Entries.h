@@ -8,6 +8,7 @@
 #include "fuzz/entries/ImageEntry.h"
 #include "fuzz/entries/LanguageEntry.h"
 #include "fuzz/entries/LayoutEntry.h"
+#include "fuzz/entries/LevelEntry.h"
 #include "fuzz/entries/MacrosEntry.h"
 #include "fuzz/entries/ParamsEntry.h"
 #include "fuzz/entries/ProgressDataEntry.h"
@@ -34,6 +35,7 @@ inline constexpr Named kEntries[] = {
     {"atlas", atlas},
     {"progressdata", progressdata},
     {"config", config},
+    {"level", level},
 };
 
 }  // namespace fuzzentry

@@ -194,6 +194,8 @@ TEST_F(LevelTest, KillsPayGearsAndArrivalsCostLives) {
   for (int i = 0; i < 400 && creep->getParent(); ++i) board.update(1.f / 30);
   EXPECT_EQ(money().getMoney(currency::kGears), gears + 10);
   EXPECT_EQ(board.getFinishParams().creepsKilled, 1);
+  board.onKill(gun, creep);  // a late hit on the dead creep is not a second kill
+  EXPECT_EQ(board.getFinishParams().creepsKilled, 1);
   EXPECT_EQ(board.getFinishParams().scores, 99);
   EXPECT_GT(board.getDamageAccounting().at(gun.ptr()), 99.f);
 
@@ -311,6 +313,43 @@ TEST(SimulateCommandTest, PrintsTheOutcomeAsJson) {
   std::string bad = std::string(KELVARO_BINARY_DIR) + "/kelvaro-tool simulate --data " + battle_test::fixtureData() +
                     " --level 42 > /dev/null 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene that shows every wave icon, so the generator waits for the player.
+struct IconScene : BoardScene {
+  std::vector<float> delays;
+  bool createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float delay) override {
+    delays.push_back(delay);
+    return true;
+  }
+};
+
+TEST_F(LevelTest, WaveIconsHoldTheWaveAndAnEarlyStartPays) {
+  IconScene scene;
+  GameBoard board;
+  board.setScene(&scene);
+  board.loadLevel(0, GameMode::normal);
+  EXPECT_EQ(board.getMaxScoreForStartWave(), 100);
+  board.update(0.1f);
+  ASSERT_EQ(scene.delays, (std::vector<float>{0.f}));  // the first wave has no countdown
+  for (int i = 0; i < 20; ++i) board.update(0.1f);
+  EXPECT_EQ(WaveGenerator::shared().getWaveIndex(), 0);  // waits for the tap
+  EXPECT_EQ(board.startWave(0, 0), 0);                   // no reward without a countdown
+  board.update(0.1f);
+  EXPECT_EQ(WaveGenerator::shared().getWaveIndex(), 1);
+
+  for (int i = 0; i < 30 * 10 && scene.delays.size() < 2; ++i) board.update(0.1f);
+  ASSERT_EQ(scene.delays.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.delays[1], 5.f);  // "delayonewave" of the second wave
+  int gears = ScoreCounter::shared().getMoney(currency::kGears);
+  EXPECT_EQ(board.startWave(2.5f, 5.f), 50);  // half the countdown left: half the cap
+  EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGears), gears + 50);
+  board.update(0.1f);
+  EXPECT_EQ(WaveGenerator::shared().getWaveIndex(), 2);
 }
 
 }  // namespace

@@ -106,10 +106,15 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode",
       // set by the daily gift windows
       "win_type", "win_count", "giftAngle", "giftNum",
+      // set by the game scene's menus and windows
+      "tower_name_1", "tower_name_2", "cost_currency", "costgold", "costfuel", "awardgold", "awardtickets",
+      "waves_count", "zombies_count", "score_count", "star1_visible", "star2_visible", "star3_visible",
       // set by the laboratory for each tower item
       "towername", "towerlevel",
       // set by the shop while it loads its layout
       "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled",
+      // set by the prize wheel while it loads its sectors, prize and spin
+      "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime",
       // set by the air strike while it loads its unit file (where its three bombs fall)
       "airplane_bomb_posx1", "airplane_bomb_posy1", "airplane_bomb_posx2", "airplane_bomb_posy2",
       "airplane_bomb_posx3", "airplane_bomb_posy3"};

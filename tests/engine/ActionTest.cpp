@@ -233,3 +233,23 @@ TEST_F(EngineTest, TimeScaleSpeedsUpActions) {
   director->mainLoop(0.25f);
   EXPECT_NEAR(n->getPositionX(), 50, 1e-3);
 }
+
+TEST_F(EngineTest, ManyNodesFinishingAndRestartingActions) {
+  // more nodes than the manager sweeps every frame: finished slots wait for a later sweep
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 700; ++i) {
+    Node* n = addNode();
+    n->runAction(MoveBy::create(i % 2 ? 0.1f : 10.0f, Point(10, 0)));
+    nodes.push_back(n);
+  }
+  auto* am = director->getActionManager();
+  am->update(0.2f);
+  EXPECT_EQ(nodes[1]->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(nodes[0]->getNumberOfRunningActions(), 1u);
+  nodes[1]->runAction(MoveBy::create(1, Point(0, 10)));
+  nodes[3]->removeFromParent();  // gone while its empty slot is still there
+  for (int f = 0; f < 40; ++f) am->update(0.01f);
+  EXPECT_NEAR(nodes[1]->getPositionY(), 4, 1e-3);
+  EXPECT_NEAR(nodes[0]->getPositionX(), 10 * 0.6f / 10, 1e-3);
+  EXPECT_NEAR(nodes[5]->getPositionX(), 10, 1e-3);
+}

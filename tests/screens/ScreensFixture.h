@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 #include <string>
 
 #include "app/Config.h"
@@ -30,8 +32,10 @@ struct ScreensTest : ::testing::Test {
     uint32_t key[4];
     ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));  // the packed pictures are keyed
     for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
+    // One folder per process: other builds of the same tests may run at the same time.
     saveDir = std::filesystem::temp_directory_path() /
-              ("kelvaro_screens_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kelvaro_screens_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(saveDir);
     std::filesystem::create_directories(saveDir);
     auto* files = engine::FileUtils::getInstance();

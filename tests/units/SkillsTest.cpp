@@ -4,6 +4,7 @@
 #include "engine/Scene.h"
 #include "tests/board/BoardTestEnv.h"
 #include "units/Airbomb.h"
+#include "units/Hero.h"
 #include "units/UnitDesant.h"
 
 namespace {
@@ -114,6 +115,71 @@ TEST_F(SkillsTest, FlamesFollowTheirTargetUntilTheBurningEnds) {
   }
   EXPECT_EQ(layer->getChildrenCount(), before);  // both flames went out together
   layer->removeFromParent();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkillsTest, HeroCommandSkillCallsInItsUnitsOnceAndHoldsTheHero) {
+  IntrusivePtr<Hero> hero = board.createHero(0, Point(300, 300));
+  ASSERT_TRUE(hero);
+  ASSERT_EQ(hero->getActiveSkills().size(), 1u);
+  IntrusivePtr<UnitActiveSkill> skill = hero->getActiveSkills()[0];
+  std::vector<bool> told;
+  hero->skillObserver().add(1, [&told](bool executing) { told.push_back(executing); });
+  EXPECT_FALSE(skill->startExecution(Point(400, 500)));  // too far from a road
+  ASSERT_TRUE(skill->startExecution(Point(400, 310)));
+  board.update(0.1f);
+  EXPECT_EQ(count("paratrooper"), 2);  // the skill table's count for "desant"
+  EXPECT_EQ(told, (std::vector<bool>{true}));
+  EXPECT_TRUE(skill->execution());
+  for (int i = 0; i < 16; ++i) board.update(0.1f);
+  EXPECT_FALSE(skill->execution());
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+  ASSERT_TRUE(skill->startExecution(Point(400, 310)));  // used up: starts, creates nothing
+  for (int i = 0; i < 20; ++i) board.update(0.1f);
+  EXPECT_EQ(count("paratrooper"), 2);
+}
+
+TEST_F(SkillsTest, UpgradedTowerKeepsItsFiringCycle) {
+  IntrusivePtr<Unit> gun = board.buildTower("gun", 1, nullptr);
+  gun->setTimer(0.3f);
+  gun->setShotsLeft(0);
+  IntrusivePtr<Unit> gun2 = board.buildTower("gun", 2, gun);
+  EXPECT_FLOAT_EQ(gun2->getTimer(), 0.3f);
+  EXPECT_EQ(gun2->getShotsLeft(), 0);
+  EXPECT_FLOAT_EQ(gun2->getEffect().damage, 40.f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkillsTest, SniperAimsAtTheLastCreepInRangeAndShootsOnce) {
+  std::vector<IntrusivePtr<Unit>> creeps;
+  for (int i = 0; i < 3; ++i) creeps.push_back(board.createCreep("soldier", road, Point(400 + 50.f * i, 300)));
+  auto sniper = make_intrusive<Unit>();
+  sniper->init("", "");
+  pugi::xml_document doc;
+  doc.load_string(R"(<s unittype="tower"><skills><sniper delay="10" prepare="2" colling="0.5" radius="300">
+      <effects><positive damage="50"/></effects></sniper></skills></s>)");
+  sniper->load(doc.first_child());
+  sniper->setPosition(Point(450, 350));
+  auto* skill = dynamic_cast<UnitSniper*>(sniper->getSkills()[0].ptr());
+  ASSERT_TRUE(skill);
+  for (int i = 0; i < 110; ++i) sniper->update(0.1f);  // 11 s: aiming
+  EXPECT_EQ(skill->getPhase(), 1);
+  EXPECT_EQ(skill->getTarget(), creeps[2].ptr());
+  EXPECT_TRUE(skill->execution());
+  for (int i = 0; i < 12; ++i) sniper->update(0.1f);  // the shot at about 12 s
+  EXPECT_FLOAT_EQ(creeps[2]->getCurrentHealth(), 50.f);
+  EXPECT_FLOAT_EQ(creeps[0]->getCurrentHealth(), 100.f);
+  EXPECT_FLOAT_EQ(sniper->getEffect().damage, 0.f);  // its own record is back
+  for (int i = 0; i < 6; ++i) sniper->update(0.1f);
+  EXPECT_EQ(skill->getPhase(), 0);
+  EXPECT_FALSE(skill->execution());
 }
 
 }  // namespace

@@ -1,0 +1,628 @@
+#include "gamescene/GameGS.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Config.h"
+#include "app/ValueConvert.h"
+#include "board/WaveGenerator.h"
+#include "engine/ActionEase.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
+#include "engine/Scheduler.h"
+#include "framework/AudioEngine.h"
+#include "framework/ImageManager.h"
+#include "framework/SmartScene.h"
+#include "framework/xmlLoader.h"
+#include "gamescene/GamePauseLayer.h"
+#include "gamescene/LevelStatisticLayer.h"
+#include "gamescene/ScoresNode.h"
+#include "gamescene/TowerMenus.h"
+#include "gamescene/TowerRadius.h"
+#include "progress/LevelParams.h"
+#include "progress/ScoreCounter.h"
+#include "progress/UserData.h"
+#include "screens/LoadLevelScene.h"
+#include "units/Bullet.h"
+
+namespace {
+GameGS* g_instance = nullptr;
+constexpr float kTapDistance = 50;
+constexpr int kZInterface = 9;
+
+engine::Director* director() { return engine::Director::getInstance(); }
+Size visibleSize() { return director()->getVisibleSize(); }
+std::string picture(const std::string& file) { return Config::get("resourceGameSceneFolder") + file; }
+}  // namespace
+
+Point GameGS::ScrollTouchInfo::fitPosition(const Point& position, engine::Node* map, const Size& window) {
+  if (!map) return position;
+  Size s(map->getContentSize().width * map->getScaleX(), map->getContentSize().height * map->getScaleY());
+  return Point(std::max(std::min(position.x, 0.f), window.width - s.width),
+               std::max(std::min(position.y, 0.f), window.height - s.height));
+}
+
+GameGS::GameGS() {
+  g_instance = this;
+  setName("gamelayer");
+  board_.setScene(this);
+  mapLayer_ = engine::Node::create();
+  mapLayer_->setName("mainlayer");
+  mapLayer_->setAnchorPoint(Point());
+  Size mapSize = strTo<Size>(Config::get("levelMapSize"));
+  if (mapSize.width <= 0 || mapSize.height <= 0) mapSize = visibleSize();
+  Size v = visibleSize();
+  mapLayer_->setScale(std::max(v.width / mapSize.width, v.height / mapSize.height));
+  mapLayer_->setContentSize(mapSize);
+  objects_ = engine::Node::create();
+  objects_->setName("objects");
+  mapLayer_->addChild(objects_, 1);
+  board_.setObjectsLayer(objects_);
+}
+
+GameGS::~GameGS() {
+  if (g_instance == this) g_instance = nullptr;
+  if (menuCreate_) menuCreate_->disappearance();
+  if (menuTower_) menuTower_->disappearance();
+  hideRadius();
+}
+
+GameGS* GameGS::getInstance() { return g_instance; }
+bool GameGS::instanceIsCreate() { return g_instance != nullptr; }
+
+IntrusivePtr<engine::Scene> GameGS::createScene() {
+  auto layer = make_intrusive<GameGS>();
+  if (!layer->init()) return {};
+  IntrusivePtr<SmartScene> scene = SmartScene::create(layer);
+  if (!scene) return {};
+  scene->setName("gameScene");
+  layer->scores_ = ScoresNode::create();
+  if (layer->scores_) {
+    layer->scores_->setPosition(Point(0, visibleSize().height));
+    scene->addChild(layer->scores_, kZInterface);
+  }
+  return IntrusivePtr<engine::Scene>(scene.ptr());
+}
+
+bool GameGS::init() {
+  if (!LayerExt::init()) return false;
+  addChild(mapLayer_);
+
+  listenerNormal_ = engine::EventListenerTouchAllAtOnce::create();
+  listenerNormal_->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event*) { onTouchesBegan(t); };
+  listenerNormal_->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event*) { onTouchesMoved(t); };
+  listenerNormal_->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event*) { onTouchesEnded(t); };
+  listenerNormal_->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t, engine::Event*) { onTouchesEnded(t); };
+
+  scroll_.node = nullptr;
+  createInterface();
+
+  NodeExt::load("ini/gamescene", "scene.xml");
+  runEvent("oncreate");
+  UserData::shared().write<int>("lastgameresult", 0);
+  return true;
+}
+
+void GameGS::createInterface() {
+  interface_ = engine::Node::create();
+  interface_->setName("interface");
+  addChild(interface_, kZInterface);
+
+  menu_ = engine::Menu::create();
+  menu_->setName("menu");
+  menu_->setPosition(Point());
+  buttonShop_ = mlMenuItem::create(picture("button_shop.png"), [this](engine::Ref* s) { menuShop(s, true); });
+  buttonPause_ = mlMenuItem::create(picture("icon_pause.png"), [this](engine::Ref* s) { menuPause(s); });
+  if (buttonShop_) {
+    buttonShop_->setName("shop");
+    menu_->addChild(buttonShop_);
+  }
+  if (buttonPause_) {
+    buttonPause_->setName("pause");
+    menu_->addChild(buttonPause_);
+  }
+  const SkillParams& skills = board_.getSkillParams();
+  auto cooldown = [&](const char* name) {
+    auto it = skills.params.find(name);
+    return it == skills.params.end() || it->second.cooldown.empty() ? 0.f : it->second.cooldown.front();
+  };
+  buttonDesant_ = MenuItemCooldown::create(picture("button_desant_2_1.png"), picture("button_desant_2.png"), cooldown("desant"),
+                                           nullptr, picture("button_desant_2_3.png"));
+  buttonBomb_ = MenuItemCooldown::create(picture("button_desant_1_1.png"), picture("button_desant_1.png"), cooldown("airplane"),
+                                         nullptr, picture("button_desant_1_3.png"));
+  for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()}) {
+    if (!b) continue;
+    b->setSound("##sound_button##");
+    b->setEnabled(false);
+    menu_->addChild(b);
+  }
+  if (buttonDesant_) {
+    buttonDesant_->setName("desant");
+    buttonDesant_->setAnimationOnFull("airstike_animation1");
+  }
+  if (buttonBomb_) {
+    buttonBomb_->setName("bomb");
+    buttonBomb_->setAnimationOnFull("airstike_animation2");
+  }
+  if (strTo<bool>(Config::get("useRateSpeedButton"))) {
+    buttonRateNormal_ = mlMenuItem::create(picture("speed_button_x1.png"), [this](engine::Ref* s) { menuFastModeEnabled(s, false); });
+    buttonRateFast_ = mlMenuItem::create(picture("speed_button_x2.png"), [this](engine::Ref* s) { menuFastModeEnabled(s, true); });
+    if (buttonRateNormal_) {
+      buttonRateNormal_->setName("ratenormal");
+      buttonRateNormal_->setVisible(false);
+      menu_->addChild(buttonRateNormal_);
+    }
+    if (buttonRateFast_) {
+      buttonRateFast_->setName("ratefast");
+      menu_->addChild(buttonRateFast_);
+    }
+  }
+  menu_->setEnabled(false);
+  interface_->addChild(menu_, 99);
+
+  menuCreate_ = MenuCreateTower::create();
+  menuTower_ = MenuTower::create();
+  menuDig_ = MenuDig::create();
+  for (engine::Node* m : {static_cast<engine::Node*>(menuCreate_.ptr()), static_cast<engine::Node*>(menuTower_.ptr()),
+                          static_cast<engine::Node*>(menuDig_.ptr())}) {
+    if (!m) continue;
+    m->setGlobalZOrder(99999);
+    interface_->addChild(m, 999999);
+  }
+  if (menuCreate_) {
+    menuCreate_->setPosition(Point());
+    menuCreate_->disappearance();
+  }
+  if (menuTower_) menuTower_->disappearance();
+  if (menuDig_) menuDig_->disappearance();
+
+  keyboard_ = engine::EventListenerKeyboard::create();
+  keyboard_->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event*) { onKeyReleased(key); };
+}
+
+bool GameGS::setProperty(const std::string& name, const std::string& value) {
+  if (name == "shake") {
+    shake(strTo<float>(value));
+    return true;
+  }
+  return LayerExt::setProperty(name, value);
+}
+
+MenuCallback GameGS::get_callback_by_description(const std::string& name) {
+  if (name == "pause") return [this](engine::Ref* s) { menuPause(s); };
+  return LayerExt::get_callback_by_description(name);
+}
+
+// ---- entering and leaving ---------------------------------------------------------------
+
+void GameGS::onEnter() {
+  LayerExt::onEnter();
+  director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyboard_, this);
+  // Listeners are bound to this node: leaving the scene dropped them, so the mode is applied anew.
+  if (currentMode_ != TouchMode::disabled) installListener(currentMode_, true);
+  AudioEngine::shared().playMusic(xmlLoader::macros::parse(board_.isGameStarted() ? "##music_gamebattle##" : "##music_gamepeace##"), true);
+  engine::Audio::getInstance()->resumeAllEffects();
+  for (engine::Node* child : objects_->getChildren())
+    if (dynamic_cast<Unit*>(child))
+      if (engine::Node* fire = child->getChildByName("fire")) fire->setVisible(true);
+  if (fastMode_) director()->getScheduler()->setTimeScale(2);
+}
+
+void GameGS::onExit() {
+  for (engine::Node* child : objects_->getChildren())
+    if (dynamic_cast<Unit*>(child))
+      if (engine::Node* fire = child->getChildByName("fire")) fire->setVisible(false);
+  director()->getScheduler()->setTimeScale(1);
+  director()->getEventDispatcher()->removeEventListener(keyboard_);
+  if (currentMode_ != TouchMode::disabled) installListener(currentMode_, false);
+  LayerExt::onExit();
+}
+
+// ---- board hooks ------------------------------------------------------------------------
+
+void GameGS::loadLevel(int index, const pugi::xml_node&) {
+  mapPicture_ = ImageManager::sprite("images/maps/map" + std::to_string(index + 1) + ".jpg");
+  if (mapPicture_) {
+    mapPicture_->setAnchorPoint(Point());
+    mapLayer_->addChild(mapPicture_, -1);
+    mapPicture_->setLocalZOrder(-99999);
+    mapLayer_->setContentSize(mapPicture_->getContentSize());
+    // The picture fills the window whatever its own size.
+    Size v = visibleSize();
+    Size m = mapPicture_->getContentSize();
+    if (m.width > 0 && m.height > 0) mapLayer_->setScale(std::max(v.width / m.width, v.height / m.height));
+    // The level opens on the middle of its map; the player scrolls to either end.
+    Size shown(m.width * mapLayer_->getScaleX(), m.height * mapLayer_->getScaleY());
+    mapLayer_->setPosition(ScrollTouchInfo::fitPosition(Point((v.width - shown.width) / 2, (v.height - shown.height) / 2), mapLayer_, v));
+  }
+  // Decorations, the scene's actions and its "oncreate" are loaded by the board.
+  waveCooldown_ = board_.getWaveCooldown();
+  earlyStartCap_ = static_cast<uint32_t>(std::max(0, board_.getMaxScoreForStartWave()));
+  updateWaveCounter();
+  if (scores_) scores_->setVisibleSurvivalScore(WaveGenerator::shared().isInfinityMode());
+}
+
+void GameGS::startGame() {
+  AudioEngine::shared().playEffect("game_start", false, 0);
+  touchesEnabled_ = true;
+  if (!updating_) {
+    scheduleUpdate();
+    updating_ = true;
+  }
+  // No wave icon flies the camera in this game's levels: the interface is live at once.
+  setTouchNormal();
+  if (menu_) menu_->setEnabled(true);
+  for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
+    if (b) b->run();
+}
+
+void GameGS::excludeTower(const std::string& name) {
+  if (menuCreate_) menuCreate_->addExludedTower(name);
+}
+
+void GameGS::onCreateUnit(Unit* unit) {
+  if (!unit) return;
+  if (unit->getType() == UnitType::creep) {
+    const std::string& name = unit->getName();
+    const std::string key = "showunitinfo_" + name;
+    if (engine::FileUtils::getInstance()->isFileExist("ini/tutorial/units/" + name + ".xml") && !UserData::shared().get<bool>(key, false))
+      UserData::shared().write<bool>(key, true);
+  }
+}
+
+void GameGS::onDeathUnit(Unit* unit) {
+  if (unit && unit == selectedTower_.ptr()) selectedTower_.reset();
+  if (unit && menuTower_ && menuTower_->getUnit() == unit) menuTower_->disappearance();
+}
+
+void GameGS::onStartWave(const WaveInfo&) { firstWaveStarted_ = true; }
+
+void GameGS::updateWaveCounter() {
+  if (scores_) scores_->updateWaves();
+}
+
+bool GameGS::createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float) { return false; }
+
+void GameGS::updateSurvivalScore(int score) {
+  if (scores_) scores_->updateSurvivalScore(score);
+}
+
+void GameGS::onTowerPlaceRemoved(TowerPlace* place) {
+  if (place == selectedPlace_) selectedPlace_ = nullptr;
+}
+
+void GameGS::onFinishGame(const FinishLevelParams& params) {
+  FinishLevelParams copy = params;
+  runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(1.f),
+                                                   engine::CallFunc::create([this, copy] { openStatisticWindow(copy); })));
+  if (menuCreate_) menuCreate_->disappearance();
+  if (menuTower_) menuTower_->disappearance();
+  if (menuDig_) menuDig_->disappearance();
+  setTouchDisabled();
+  if (menu_) menu_->setEnabled(false);
+  const bool win = params.livesLeft > 0;
+  AudioEngine::shared().playEffect(win ? "game_win" : "game_fail", false, 0);
+  UserData& ud = UserData::shared();
+  ud.write<int>("lastgameresult", win ? 2 : 1);
+  if (win) {
+    ud.write<int>("gamewincounter", ud.get<int>("gamewincounter", 0) + 1);
+    ud.write<bool>("hasInvitedFriends", false);
+  }
+  ud.save();
+}
+
+void GameGS::stopUpdate() {
+  unscheduleUpdate();
+  updating_ = false;
+}
+
+void GameGS::openStatisticWindow(const FinishLevelParams& params) {
+  stopUpdate();
+  const bool survival = board_.getGameMode() == GameMode::survival;
+  const bool hard = board_.getGameMode() == GameMode::hard;
+  LevelStatisticLayer::Result result = survival                ? LevelStatisticLayer::Result::neutral
+                                       : params.livesLeft > 0 ? LevelStatisticLayer::Result::victory
+                                                              : LevelStatisticLayer::Result::defeat;
+  const int level = board_.getCurrentLevelIndex();
+  LevelParams& lp = LevelParams::shared();
+  int gold = lp.getAwardGold(level, params.stars, hard);
+  if (survival) gold = lp.getAwardGold(level, 1, false) * params.wavesFinished;
+  if (result == LevelStatisticLayer::Result::defeat) gold = 0;
+  const int tickets = lp.getTickets(level, hard);
+  const int fuel = lp.getFuel(level, hard);
+  IntrusivePtr<engine::Layer> window;
+  window = LevelStatisticLayer::create(result, gold, tickets, fuel, params);
+  if (window)
+    if (SmartScene* scene = getSmartScene()) scene->pushLayer(window, true);
+  AudioEngine::shared().stopMusic();
+  AudioEngine::shared().playEffect(
+      xmlLoader::macros::parse(result == LevelStatisticLayer::Result::victory ? "##music_victory##" : "##music_defeat##"), false, 0);
+}
+
+// ---- frame ------------------------------------------------------------------------------
+
+void GameGS::update(float dt) {
+  board_.update(dt);
+  updateTouchListeners();
+}
+
+// ---- scene actions ----------------------------------------------------------------------
+
+void GameGS::menuFastModeEnabled(engine::Ref*, bool on) {
+  fastMode_ = on;
+  if (buttonRateFast_) buttonRateFast_->setVisible(!on);
+  if (buttonRateNormal_) buttonRateNormal_->setVisible(on);
+  float rate = strTo<float>(Config::get("speedRate"));
+  director()->getScheduler()->setTimeScale(on ? (rate > 0 ? rate : 2) : 1);
+}
+
+void GameGS::menuPause(engine::Ref*) {
+  if (board_.isGameFinished()) return;
+  engine::Audio::getInstance()->pauseAllEffects();
+  auto pause = GamePauseLayer::create("ini/gamescene/pause.xml", true);
+  if (!pause) return;
+  if (SmartScene* scene = getSmartScene()) scene->pushLayer(pause, true);
+}
+
+void GameGS::menuPauseOff() {
+  engine::Audio::getInstance()->resumeAllEffects();
+  if (engine::Scene* scene = getScene())
+    if (engine::Node* shadow = scene->getChildByName("shadow"))
+      shadow->runAction(engine::Sequence::createWithTwoActions(engine::FadeTo::create(0.2f, 0), engine::RemoveSelf::create()));
+}
+
+void GameGS::menuShop(engine::Ref*, bool) {}
+
+void GameGS::onKeyReleased(engine::EventKeyboard::KeyCode key) {
+  if (key == engine::EventKeyboard::KeyCode::KEY_BACK && isRunning()) menuPause(nullptr);
+}
+
+void GameGS::leaveLevel() {
+  director()->getScheduler()->setTimeScale(1);
+  director()->popScene();
+}
+
+void GameGS::restartLevel() {
+  const int index = board_.getCurrentLevelIndex();
+  const GameMode mode = board_.getGameMode();
+  SmartScene* scene = getSmartScene();
+  if (!scene) return;
+  IntrusivePtr<GameGS> keep(this);
+  const int bought = boughtLevelGears_;
+  stopUpdate();
+  if (menuCreate_) menuCreate_->disappearance();
+  if (menuTower_) menuTower_->disappearance();
+  if (menuDig_) menuDig_->disappearance();
+  hideRadius();
+  board_.clear();
+  if (scores_) scores_->removeFromParent();
+  removeAllChildren();
+
+  auto layer = make_intrusive<GameGS>();
+  if (!layer->init()) return;
+  layer->scores_ = ScoresNode::create();
+  scene->resetMainLayer(layer);
+  if (layer->scores_) {
+    layer->scores_->setPosition(Point(0, visibleSize().height));
+    scene->addChild(layer->scores_, kZInterface);
+  }
+  director()->getScheduler()->setTimeScale(1);
+  layer->board_.loadLevel(index, mode);
+  if (strTo<bool>(Config::get("useBoughtLevelScoresOnlyRestartLevel")) && bought > 0) {
+    layer->boughtLevelGears_ = bought;
+    ScoreCounter::shared().addMoney(currency::kGears, bought, false);
+  }
+}
+
+void GameGS::addObject(engine::Node* node, int z) {
+  if (node && objects_) objects_->addChild(node, z);
+}
+
+void GameGS::removeObject(engine::Node* node) {
+  if (node && node->getParent() == objects_.ptr()) objects_->removeChild(node);
+}
+
+void GameGS::shake(float s) {
+  const float d = 2 * s;
+  const Point moves[15] = {{0, d},  {0, -2 * d}, {0, d},      {-0.5f * d, 0}, {d, 0},      {-0.5f * d, 0}, {0, 2 * d}, {0, -4 * d},
+                           {0, 2 * d}, {-0.75f * d, 0}, {1.5f * d, 0}, {-0.75f * d, 0}, {0, -2 * d}, {0, 4 * d}, {0, -2 * d}};
+  std::vector<engine::FiniteTimeAction*> steps;
+  for (const Point& m : moves) steps.push_back(engine::MoveBy::create(0.05f * s, m));
+  runAction(engine::Sequence::create(steps));
+}
+
+void GameGS::flyCameraAboveMap(const Point& point) {
+  Size V = visibleSize();
+  Size M = mapPicture_ ? Size(mapPicture_->getContentSize().width * mapLayer_->getScaleX(),
+                              mapPicture_->getContentSize().height * mapLayer_->getScaleY())
+                       : V;
+  Point target = point.y / mapLayer_->getScaleY() <= V.height * 0.5f ? Point() : Point(0, V.height - M.height);
+  Point start = target.y >= 0 ? Point(0, V.height - M.height) : Point();
+  mapLayer_->setPosition(start);
+  mapLayer_->runAction(engine::Sequence::create(std::vector<engine::FiniteTimeAction*>{
+      engine::DelayTime::create(1), engine::EaseInOut::create(engine::MoveTo::create(1.5f, target), 2),
+      engine::CallFunc::create([this] {
+        setTouchNormal();
+        if (menu_) menu_->setEnabled(true);
+        for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
+          if (b) b->run();
+      })}));
+}
+
+// ---- touches ----------------------------------------------------------------------------
+
+Point GameGS::toMap(const Point& screen) const { return mapLayer_->convertToNodeSpace(screen); }
+Point GameGS::toScreen(const Point& map) const { return mapLayer_->convertToWorldSpace(map); }
+
+void GameGS::installListener(TouchMode mode, bool on) {
+  if (mode != TouchMode::normal && mode != TouchMode::hero) return;
+  auto* dispatcher = director()->getEventDispatcher();
+  if (on)
+    dispatcher->addEventListenerWithSceneGraphPriority(listenerNormal_, this);
+  else
+    dispatcher->removeEventListener(listenerNormal_);
+}
+
+void GameGS::updateTouchListeners() {
+  if (requestedMode_ == currentMode_) return;
+  if (isRunning()) {
+    installListener(currentMode_, false);
+    installListener(requestedMode_, true);
+  }
+  if (requestedMode_ == TouchMode::normal) selectedTower_.reset();
+  currentMode_ = requestedMode_;
+}
+
+Unit* GameGS::getObjectInLocation(const Point& p) const {
+  Unit* best = nullptr;
+  float bestDistance = kTapDistance;
+  for (engine::Node* child : objects_->getChildren()) {
+    auto* unit = dynamic_cast<Unit*>(child);
+    if (!unit) continue;
+    Point d = unit->getPosition() - p;
+    float distance = std::sqrt(d.x * d.x + d.y * d.y);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = unit;
+    }
+  }
+  if (dynamic_cast<Bullet*>(best)) return nullptr;
+  return best;
+}
+
+IntrusivePtr<TowerPlace> GameGS::getTowerPlaceInLocation(const Point& p) const { return board_.getTowerPlaceInLocation(p); }
+
+void GameGS::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
+  if (!touchesEnabled_) return;
+  for (engine::Touch* touch : touches) {
+    Point p = toMap(touch->getLocation());
+    IntrusivePtr<engine::Node> candidate(getObjectInLocation(p));
+    if (!candidate) candidate = getTowerPlaceInLocation(p);
+    if (candidate) touches_[static_cast<unsigned>(touch->getId())] = TouchInfo{candidate, touch->getLocation()};
+    scroll_.node = mapLayer_;
+    scroll_.nodeStart = mapLayer_->getPosition();
+    scroll_.touchStart = touch->getLocation();
+    scroll_.touchId = touch->getId();
+  }
+}
+
+void GameGS::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
+  if (!touchesEnabled_) return;
+  for (engine::Touch* touch : touches) {
+    if (touch->getId() != scroll_.touchId || !scroll_.node) continue;
+    Point pos = touch->getLocation() - scroll_.touchStart + scroll_.nodeStart;
+    scroll_.node->setPosition(ScrollTouchInfo::fitPosition(pos, scroll_.node, visibleSize()));
+  }
+}
+
+void GameGS::onTouchesEnded(const std::vector<engine::Touch*>& touches) {
+  if (!touchesEnabled_) return;
+  tapConsumed_ = false;
+  for (engine::Touch* touch : touches) {
+    if (touch->getId() == scroll_.touchId) {
+      scroll_.node = nullptr;
+      scroll_.touchId = -1;
+    }
+    TouchInfo& info = touches_[static_cast<unsigned>(touch->getId())];
+    Point p = toMap(touch->getLocation());
+    Point s = toMap(touch->getStartLocation());
+    Unit* object = getObjectInLocation(p);
+    Point d = p - s;
+    if (std::sqrt(d.x * d.x + d.y * d.y) < kTapDistance) {
+      IntrusivePtr<TowerPlace> place = getTowerPlaceInLocation(p);
+      if (place && info.candidate && place.ptr() == info.candidate.ptr()) {
+        tapConsumed_ = true;
+        onClickByTowerPlace(place);
+      } else if (object && object == info.candidate.ptr()) {
+        tapConsumed_ = true;
+        onClickByObject(object);
+      } else {
+        if (menuTower_) menuTower_->disappearance();
+        selectedTower_.reset();
+        onEmptyTouch(touch->getLocation());
+      }
+      if (menuDig_) menuDig_->disappearance();
+      markTowerPlaceOnLocation(p);
+    }
+    if (!object) selectedTower_.reset();
+    touches_.erase(static_cast<unsigned>(touch->getId()));
+  }
+}
+
+void GameGS::markTowerPlaceOnLocation(const Point& p) {
+  TowerPlace* previous = board_.getSelectedTowerPlaces();
+  board_.setSelectedTowerPlaces(nullptr);
+  IntrusivePtr<TowerPlace> place = getTowerPlaceInLocation(p);
+  if (place) board_.setSelectedTowerPlaces(place);
+  if ((!place && previous) || (place && place.ptr() == previous)) {
+    if (menuCreate_) menuCreate_->disappearance();
+    board_.setSelectedTowerPlaces(nullptr);
+    place.reset();
+  }
+  selectedPlace_ = place.ptr();
+  if (!place) return;
+  if (menuTower_) menuTower_->disappearance();
+  if (menuDig_) menuDig_->disappearance();
+  if (!place->getActive()) {
+    if (menuCreate_) menuCreate_->disappearance();
+    if (menuDig_) {
+      menuDig_->appearance();
+      menuDig_->setClickPoint(place->getPosition());
+    }
+  } else if (menuCreate_) {
+    menuCreate_->appearance();
+    menuCreate_->setClickPoint(place->getPosition());
+  }
+}
+
+void GameGS::resetSelectedPlace() {
+  board_.resetSelectedPlace();
+  selectedPlace_ = nullptr;
+}
+
+void GameGS::onClickByTowerPlace(TowerPlace*) {
+  AudioEngine::shared().playEffect("Click_2", false, 0);
+  if (currentMode_ == TouchMode::hero) setTouchNormal();
+}
+
+void GameGS::onClickByObject(Unit* unit) {
+  if (!unit) return;
+  if (unit->getType() == UnitType::tower) {
+    const bool showMenu = strTo<bool>(unit->getParamCollection().get("showmenu", "yes"));
+    if (!showMenu || unit == selectedTower_.ptr()) {
+      if (selectedTower_) selectedTower_->runEvent("ondeselect");
+      if (menuTower_) menuTower_->disappearance();
+      selectedTower_.reset();
+    } else if (menuTower_) {
+      menuTower_->setUnit(IntrusivePtr<Unit>(unit));
+      menuTower_->appearance();
+      selectedTower_ = unit;
+    }
+    if (currentMode_ == TouchMode::hero) setTouchNormal();
+  }
+}
+
+void GameGS::onEmptyTouch(const Point& screenPoint) {
+  auto mark = ImageManager::sprite(picture("empty_touch.png"));
+  if (!mark) return;
+  mark->setPosition(screenPoint);
+  mark->setScale(0);
+  addChild(mark, kZInterface);
+  mark->runAction(engine::Sequence::createWithTwoActions(engine::ScaleTo::create(0.5f, 1), engine::RemoveSelf::create()));
+  mark->runAction(engine::FadeTo::create(0.5f, 128));
+}
+
+// ---- start-up -----------------------------------------------------------------------------
+
+void registerGameSceneTypes() {
+  LoadLevelScene::setGameSceneBuilder([](int index, int mode) -> IntrusivePtr<engine::Scene> {
+    IntrusivePtr<engine::Scene> scene = GameGS::createScene();
+    if (!scene || !GameGS::getInstance()) return {};
+    GameGS::getInstance()->getGameBoard().loadLevel(index, static_cast<GameMode>(std::clamp(mode, 1, 3)));
+    return scene;
+  });
+}

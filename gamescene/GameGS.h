@@ -1,0 +1,162 @@
+#pragma once
+// The layer that shows and drives one level: the map, the objects layer the board fills,
+// the interface (score panel, buttons, tower menus), touch routing, fast mode, pause and
+// the end-of-level window.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board/GameBoard.h"
+#include "engine/EventListener.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "framework/IntrusivePtr.h"
+#include "framework/LayerExt.h"
+#include "framework/MenuItemCooldown.h"
+#include "framework/mlMenuItem.h"
+
+class ScoresNode;
+class MenuCreateTower;
+class MenuTower;
+class MenuDig;
+
+enum class TouchMode : int32_t { normal = 0, desant = 1, airstrike = 2, hero = 3, heroSkill = 4, disabled = 5 };
+
+class GameGS : public LayerExt, public BoardScene {
+ public:
+  // The map-scroll record (the campaign map has its own record of the same name).
+  struct ScrollTouchInfo {
+    Point touchStart;
+    Point nodeStart;
+    engine::Node* node = nullptr;
+    int32_t touchId = -1;
+    // Keeps the map inside the window while it is larger than the window.
+    static Point fitPosition(const Point& position, engine::Node* map, const Size& window);
+  };
+
+  GameGS();
+  ~GameGS() override;
+
+  static IntrusivePtr<engine::Scene> createScene();
+  static GameGS* getInstance();
+  static bool instanceIsCreate();
+  GameBoard& getGameBoard() { return board_; }
+
+  bool init() override;
+  void createInterface();
+  void createDevMenu() {}
+  void update(float dt) override;
+  void onEnter() override;
+  void onExit() override;
+
+  // ---- board hooks ------------------------------------------------------------------
+  NodeExt* eventsOwner() override { return this; }
+  void loadLevel(int index, const pugi::xml_node& root) override;
+  void startGame() override;
+  void excludeTower(const std::string& name) override;
+  void onCreateUnit(Unit* unit) override;
+  void onDeathUnit(Unit* unit) override;
+  void onStartWave(const WaveInfo&) override;
+  void onWaveFinished() override {}
+  void updateWaveCounter() override;
+  bool createIconForWave(const std::vector<Point>& route, const WaveInfo&, UnitLayer, float delay) override;
+  void onFinishGame(const FinishLevelParams& params) override;
+  void updateSurvivalScore(int score) override;
+  void shake(float strength) override;
+  void onTowerPlaceRemoved(TowerPlace* place) override;
+
+  // ---- scene ----------------------------------------------------------------------------
+  void menuFastModeEnabled(engine::Ref* sender, bool on);
+  void menuPause(engine::Ref* sender);
+  void menuPauseOff();
+  void menuShop(engine::Ref* sender, bool fromButton);
+  void openStatisticWindow(const FinishLevelParams& params);
+  void restartLevel();
+  void leaveLevel();
+  void buyLevelsMoney(int amount) { boughtLevelGears_ += amount; }
+  bool getEnabled() const { return touchesEnabled_; }
+  void setEnabled(bool on) { touchesEnabled_ = on; }
+  void addObject(engine::Node* node, int z);
+  void removeObject(engine::Node* node);
+  void flyCameraAboveMap(const Point& point);
+  MenuCallback get_callback_by_description(const std::string& name) override;
+  bool setProperty(const std::string& name, const std::string& value) override;
+  using NodeExt::setProperty;
+
+  // ---- touches ------------------------------------------------------------------------
+  void setTouchNormal() { requestedMode_ = TouchMode::normal; }
+  void setTouchHero() { requestedMode_ = TouchMode::hero; }
+  void setTouchDisabled() { requestedMode_ = TouchMode::disabled; }
+  void updateTouchListeners();
+  TouchMode getTouchMode() const { return currentMode_; }
+  Unit* getObjectInLocation(const Point& mapPoint) const;
+  void markTowerPlaceOnLocation(const Point& mapPoint);
+  void onClickByTowerPlace(TowerPlace* place);
+  void onClickByObject(Unit* unit);
+  void onEmptyTouch(const Point& screenPoint);
+  void resetSelectedPlace();
+  IntrusivePtr<TowerPlace> getTowerPlaceInLocation(const Point& mapPoint) const;
+
+  // ---- parts ----------------------------------------------------------------------------
+  engine::Node* getMapLayer() const { return mapLayer_; }
+  engine::Node* getObjectsLayer() const { return objects_; }
+  engine::Node* getInterface() const { return interface_; }
+  engine::Sprite* getMapPicture() const { return mapPicture_; }
+  ScoresNode* getScoresNode() const { return scores_; }
+  MenuCreateTower* getMenuCreateTower() const { return menuCreate_; }
+  MenuTower* getMenuTower() const { return menuTower_; }
+  MenuDig* getMenuDig() const { return menuDig_; }
+  engine::Menu* getMenu() const { return menu_; }
+  Unit* getSelectedTower() const { return selectedTower_; }
+  bool isFastMode() const { return fastMode_; }
+  bool isUpdating() const { return updating_; }
+  // Mapping between the window and the map.
+  Point toMap(const Point& screen) const;
+  Point toScreen(const Point& map) const;
+
+ private:
+  void onTouchesBegan(const std::vector<engine::Touch*>& touches);
+  void onTouchesMoved(const std::vector<engine::Touch*>& touches);
+  void onTouchesEnded(const std::vector<engine::Touch*>& touches);
+  void installListener(TouchMode mode, bool on);
+  void stopUpdate();
+  void onKeyReleased(engine::EventKeyboard::KeyCode key);
+
+  GameBoard board_;
+  IntrusivePtr<engine::Node> mapLayer_;
+  IntrusivePtr<engine::Sprite> mapPicture_;
+  IntrusivePtr<engine::Node> objects_;
+  IntrusivePtr<engine::Node> interface_;
+  TowerPlace* selectedPlace_ = nullptr;
+  IntrusivePtr<Unit> selectedTower_;
+  float waveCooldown_ = 0;
+  bool tapConsumed_ = false;
+  bool fastMode_ = false;
+  uint32_t earlyStartCap_ = 0;
+  int32_t boughtLevelGears_ = 0;
+  IntrusivePtr<MenuCreateTower> menuCreate_;
+  IntrusivePtr<MenuTower> menuTower_;
+  IntrusivePtr<MenuDig> menuDig_;
+  IntrusivePtr<ScoresNode> scores_;
+  struct TouchInfo {
+    IntrusivePtr<engine::Node> candidate;
+    Point start;
+  };
+  std::map<unsigned, TouchInfo> touches_;
+  ScrollTouchInfo scroll_;
+  bool touchesEnabled_ = true;
+  IntrusivePtr<mlMenuItem> buttonRateNormal_, buttonRateFast_, buttonPause_, buttonShop_;
+  IntrusivePtr<MenuItemCooldown> buttonDesant_, buttonBomb_;
+  IntrusivePtr<engine::Menu> menu_;
+  IntrusivePtr<engine::EventListenerTouchAllAtOnce> listenerNormal_;
+  IntrusivePtr<engine::EventListenerKeyboard> keyboard_;
+  TouchMode requestedMode_ = TouchMode::disabled;
+  TouchMode currentMode_ = TouchMode::disabled;
+  bool updating_ = false;
+  bool firstWaveStarted_ = false;
+};
+
+// Sets the loading scene's game-scene builder (called once at start-up).
+void registerGameSceneTypes();

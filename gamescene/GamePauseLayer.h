@@ -1,0 +1,41 @@
+#pragma once
+// The pause window over a level: resume, restart (for the level's fuel or gold price), quit
+// to the map, and the sound and music switches.
+#include <string>
+
+#include "engine/EventListener.h"
+#include "framework/LayerExt.h"
+#include "framework/mlMenuItem.h"
+
+class GamePauseLayer : public LayerExt {
+ public:
+  static IntrusivePtr<GamePauseLayer> create(const std::string& file, bool showCurrencyBar);
+  bool init(const std::string& file, bool showCurrencyBar);
+  void onEnter() override;
+  void onExit() override;
+  MenuCallback get_callback_by_description(const std::string& name) override;
+
+  void cb_resume(engine::Ref*);
+  void cb_restart(engine::Ref*);
+  void cb_exit(engine::Ref*);
+  void cb_music(engine::Ref*, bool on);
+  void cb_sound(engine::Ref*, bool on);
+  void gameresume();
+  void restart();
+  void exit();
+  void fadeenter();
+  void fadeexit();
+  void checkAudio();
+
+  // The restart price of the running level: (currency kind, amount).
+  static std::pair<int, int> restartPrice();
+
+ private:
+  mlMenuItem* find(const std::string& name);
+  void enableButtons(bool on);
+
+  bool showCurrencyBar_ = false;
+  float scale_ = 1;
+  bool leaving_ = false;
+  IntrusivePtr<engine::EventListenerKeyboard> keyboard_;
+};

@@ -1,0 +1,317 @@
+// The game scene on the battle fixture level, driven through the engine's real touch
+// listeners: tower menus and their two-press confirm, the end-of-level windows, pause,
+// restart and leaving the level.
+#include "../screens/ScreensFixture.h"
+
+#include "engine/EventDispatcher.h"
+#include "engine/Scheduler.h"
+#include "framework/ImageManager.h"
+#include "framework/SmartScene.h"
+#include "gamescene/GameGS.h"
+#include "gamescene/GamePauseLayer.h"
+#include "gamescene/LevelStatisticLayer.h"
+#include "gamescene/ScoresNode.h"
+#include "gamescene/TowerMenus.h"
+#include "gamescene/TowerRadius.h"
+#include "progress/ScoreCounter.h"
+#include "screens/LoadLevelScene.h"
+#include "units/mlTowersInfo.h"
+
+namespace {
+
+const Point kPlace0(300, 380);   // active place of the fixture level
+const Point kPlaceDig(800, 220); // inactive place
+
+struct GameSceneTest : ScreensTest {
+  engine::Scene* base = nullptr;
+  void SetUp() override {
+    ScreensTest::SetUp();
+    ImageManager::shared().load_plist("images/ui.plist", "ui");
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), std::string(KELVARO_FIXTURES) + "/board/");
+    files->setSearchPaths(paths);
+    Config::set("useHero", "no");
+    mlUnitInfo::shared().clear();
+    mlTowersInfo::shared().load();
+    UserData::shared().tower_upgradeLevel("gun", 2);
+    UserData::shared().tower_upgradeLevel("cannon", 1);
+    // A scene below the level, as the loading scene is in the game.
+    auto below = engine::Scene::create();
+    base = below;
+    director->runWithScene(below);
+    frames(1);
+  }
+  GameGS* enterLevel(int index = 0) {
+    IntrusivePtr<engine::Scene> scene = GameGS::createScene();
+    EXPECT_TRUE(scene);
+    GameGS::getInstance()->getGameBoard().loadLevel(index, GameMode::normal);
+    director->pushScene(scene);
+    frames(2);
+    return GameGS::getInstance();
+  }
+  void tapMap(GameGS* gs, const Point& mapPoint) {
+    director->getEventDispatcher()->tap(gs->toScreen(mapPoint), 3);
+    frames(1);
+  }
+  static int gears() { return ScoreCounter::shared().getMoney(currency::kGears); }
+  // Presses a menu button the way the menu does on a tap.
+  static void press(mlMenuItem* item) {
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isVisible());
+    item->activate();
+  }
+  SmartScene* smart(GameGS* gs) { return gs->getSmartScene(); }
+};
+
+TEST_F(GameSceneTest, LoadingSceneBuilderEntersTheLevelWithItsInterface) {
+  registerGameSceneTypes();
+  GameGS* gs = enterLevel();
+  ASSERT_TRUE(gs);
+  EXPECT_EQ(director->getRunningScene()->getName(), "gameScene");
+  EXPECT_EQ(gs->getGameBoard().getTowerPlaces().size(), 3u);
+  EXPECT_EQ(gs->getObjectsLayer(), gs->getGameBoard().getObjectsLayer());
+  ASSERT_TRUE(gs->getScoresNode());
+  EXPECT_EQ(gs->getScoresNode()->getParent(), director->getRunningScene());
+  auto* gold = dynamic_cast<engine::Label*>(gs->getScoresNode()->getGold());
+  auto* health = dynamic_cast<engine::Label*>(gs->getScoresNode()->getHealth());
+  ASSERT_TRUE(gold && health);
+  frames(20);  // the gears label counts to the level's starting gears
+  EXPECT_EQ(gold->getString(), "200");
+  EXPECT_EQ(health->getString(), "10");
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::normal);
+  // The frame drives the board.
+  double t = gs->getGameBoard().getTime();
+  frames(30);
+  EXPECT_GT(gs->getGameBoard().getTime(), t);
+}
+
+TEST_F(GameSceneTest, TapOnPlaceOpensBuildMenuAndTwoPressesBuild) {
+  GameGS* gs = enterLevel();
+  MenuCreateTower* menu = gs->getMenuCreateTower();
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(menu->isOpen());
+  tapMap(gs, kPlace0 + Point(10, 5));
+  ASSERT_TRUE(menu->isOpen());
+  EXPECT_TRUE(menu->isVisible());
+
+  // First press: the confirm button takes the button's place; nothing is built yet.
+  press(menu->getTowerButton("gun", true));
+  EXPECT_EQ(gears(), 200);
+  ASSERT_TRUE(menu->getConfirm()->isVisible());
+  EXPECT_EQ(menu->getConfirm()->getPosition(), menu->getTowerButton("gun", true)->getPosition());
+  EXPECT_FALSE(radiusTowerIsHidden());
+  // Second press builds and takes the price.
+  press(menu->getConfirm());
+  EXPECT_EQ(gears(), 150);
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_TRUE(radiusTowerIsHidden());
+  EXPECT_EQ(gs->getGameBoard().getTowerPlaces().size(), 2u);
+  Unit* tower = gs->getObjectInLocation(kPlace0);
+  ASSERT_TRUE(tower);
+  EXPECT_EQ(tower->getType(), UnitType::tower);
+  EXPECT_EQ(tower->getName(), "gun");
+  frames(1);
+  auto* gold = dynamic_cast<engine::Label*>(gs->getScoresNode()->getGold());
+  frames(20);
+  EXPECT_EQ(gold->getString(), "150");
+
+  // A second tap on the same place closes the menu again; an empty tap closes it too.
+  tapMap(gs, Point(600, 380));
+  EXPECT_TRUE(menu->isOpen());
+  tapMap(gs, Point(600, 380));
+  EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(GameSceneTest, UnaffordableTowerShowsTheUnaffordableConfirmUntilGearsArrive) {
+  GameGS* gs = enterLevel();
+  ScoreCounter::shared().setMoney(currency::kGears, 60, false);
+  MenuCreateTower* menu = gs->getMenuCreateTower();
+  tapMap(gs, kPlace0);
+  ASSERT_TRUE(menu->isOpen());
+  EXPECT_TRUE(menu->getTowerButton("gun", true)->isVisible());
+  EXPECT_FALSE(menu->getTowerButton("cannon", true)->isVisible());
+  press(menu->getTowerButton("cannon", false));
+  ASSERT_TRUE(menu->getConfirmUn()->isVisible());
+  press(menu->getConfirmUn());  // does nothing
+  EXPECT_EQ(gears(), 60);
+  EXPECT_TRUE(menu->isOpen());
+  ScoreCounter::shared().setMoney(currency::kGears, 95, false);
+  EXPECT_FALSE(menu->getConfirmUn()->isVisible());
+  ASSERT_TRUE(menu->getConfirm()->isVisible());
+  press(menu->getConfirm());
+  EXPECT_EQ(gears(), 5);
+  ASSERT_TRUE(gs->getObjectInLocation(kPlace0));
+  EXPECT_EQ(gs->getObjectInLocation(kPlace0)->getName(), "cannon");
+}
+
+TEST_F(GameSceneTest, TowerMenuUpgradesAndSellsWithTwoPresses) {
+  GameGS* gs = enterLevel();
+  tapMap(gs, kPlace0);
+  press(gs->getMenuCreateTower()->getTowerButton("gun", true));
+  press(gs->getMenuCreateTower()->getConfirm());
+  ASSERT_EQ(gears(), 150);
+
+  MenuTower* menu = gs->getMenuTower();
+  tapMap(gs, kPlace0);
+  ASSERT_TRUE(menu->isOpen());
+  EXPECT_FALSE(gs->getMenuCreateTower()->isOpen());
+  ASSERT_EQ(menu->getUnit(), gs->getObjectInLocation(kPlace0));
+  press(menu->button("upgrade"));
+  EXPECT_EQ(gears(), 150);
+  press(menu->button("confirm"));
+  EXPECT_EQ(gears(), 70);
+  EXPECT_FALSE(menu->isOpen());
+  Unit* tower = gs->getObjectInLocation(kPlace0);
+  ASSERT_TRUE(tower);
+  EXPECT_EQ(tower->getLevel(), 2u);
+
+  // At the last level neither upgrade button nor the lock shows.
+  tapMap(gs, kPlace0);
+  ASSERT_TRUE(menu->isOpen());
+  EXPECT_FALSE(menu->button("upgrade")->isVisible());
+  EXPECT_FALSE(menu->button("upgrade_un")->isVisible());
+  EXPECT_FALSE(menu->button("lock")->isVisible());
+  // Sell: the refund is half of the level-2 price (towers.xml sell 0.5).
+  const int refund = static_cast<int>(mlTowersInfo::shared().getSellCost("gun", 2));
+  press(menu->button("sell"));
+  EXPECT_EQ(gears(), 70);
+  press(menu->button("confirm"));
+  EXPECT_EQ(gears(), 70 + refund);
+  EXPECT_FALSE(gs->getObjectInLocation(kPlace0));
+  EXPECT_EQ(gs->getGameBoard().getTowerPlaces().size(), 3u);  // the place is back
+}
+
+TEST_F(GameSceneTest, DigMenuClearsAnInactivePlace) {
+  GameGS* gs = enterLevel();
+  tapMap(gs, kPlaceDig);
+  MenuDig* dig = gs->getMenuDig();
+  ASSERT_TRUE(dig->isVisible());
+  EXPECT_FALSE(gs->getMenuCreateTower()->isOpen());
+  press(dig->button("dig"));
+  EXPECT_EQ(gears(), 200);
+  press(dig->button("confirm"));
+  EXPECT_EQ(gears(), 200 - mlTowersInfo::shared().getDigCost());
+  EXPECT_TRUE(gs->getGameBoard().getTowerPlaceInLocation(kPlaceDig)->getActive());
+  // Now the build menu opens there.
+  tapMap(gs, kPlaceDig);
+  EXPECT_TRUE(gs->getMenuCreateTower()->isOpen());
+}
+
+TEST_F(GameSceneTest, VictoryOpensTheStatisticWindowAndCreditsStars) {
+  GameGS* gs = enterLevel();
+  // Two guns on the road win the fixture level without losing a life.
+  for (Point p : {kPlace0, Point(600, 380)}) {
+    tapMap(gs, p);
+    press(gs->getMenuCreateTower()->getTowerButton("gun", true));
+    press(gs->getMenuCreateTower()->getConfirm());
+  }
+  ScoreCounter::shared().setMoney(currency::kLives, 10, false);
+  ASSERT_TRUE(framesUntil([&] { return gs->getGameBoard().isGameFinished(); }) || gs->getGameBoard().isGameFinished());
+  EXPECT_EQ(UserData::shared().get<int>("lastgameresult", 0), 2);
+  frames(70);  // the window follows a second later
+  SmartScene* scene = smart(gs);
+  ASSERT_TRUE(scene);
+  auto* window = dynamic_cast<LevelStatisticLayer*>(scene->getTopLayer());
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->getResult(), LevelStatisticLayer::Result::victory);
+  EXPECT_FALSE(gs->isUpdating());
+  EXPECT_GE(UserData::shared().level_getScoresByIndex(0), 1);
+  EXPECT_GE(UserData::shared().level_getCountPassed(), 1);
+  EXPECT_EQ(UserData::shared().get<int>("gamewincounter", 0), 1);
+  // Its "close" leaves the level for the scene below.
+  window->get_callback_by_description("close")(nullptr);
+  frames(2);
+  EXPECT_EQ(director->getRunningScene(), base);
+}
+
+TEST_F(GameSceneTest, DefeatWhenLivesRunOutAndRestartReplacesTheLevel) {
+  GameGS* gs = enterLevel();
+  frames(5);
+  ScoreCounter::shared().setMoney(currency::kLives, 0, false);
+  frames(2);
+  ASSERT_TRUE(gs->getGameBoard().isGameFinished());
+  EXPECT_EQ(UserData::shared().get<int>("lastgameresult", 0), 1);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::disabled);
+  frames(70);
+  auto* window = dynamic_cast<LevelStatisticLayer*>(smart(gs)->getTopLayer());
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->getResult(), LevelStatisticLayer::Result::defeat);
+  EXPECT_EQ(UserData::shared().level_getCountPassed(), 0);
+
+  // Restart: a new layer with a fresh board on the same scene.
+  ScoreCounter::shared().setMoney(currency::kFuel, 50, false);
+  engine::Scene* sceneBefore = director->getRunningScene();
+  window->get_callback_by_description("restart")(nullptr);
+  frames(2);
+  GameGS* fresh = GameGS::getInstance();
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(director->getRunningScene(), sceneBefore);
+  EXPECT_FALSE(fresh->getGameBoard().isGameFinished());
+  EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kLives), 10);
+  EXPECT_EQ(gears(), 200);
+  EXPECT_EQ(fresh->getGameBoard().getTowerPlaces().size(), 3u);
+  EXPECT_EQ(fresh->getTouchMode(), TouchMode::normal);
+  tapMap(fresh, kPlace0);
+  EXPECT_TRUE(fresh->getMenuCreateTower()->isOpen());
+}
+
+TEST_F(GameSceneTest, PauseStopsTheBoardUntilResumed) {
+  GameGS* gs = enterLevel();
+  frames(10);
+  gs->menuPause(nullptr);
+  frames(2);
+  auto* pause = dynamic_cast<GamePauseLayer*>(smart(gs)->getTopLayer());
+  ASSERT_TRUE(pause);
+  const double t = gs->getGameBoard().getTime();
+  frames(60);
+  EXPECT_EQ(gs->getGameBoard().getTime(), t);
+  // Taps on the map do nothing while paused.
+  director->getEventDispatcher()->tap(gs->toScreen(kPlace0), 4);
+  frames(1);
+  EXPECT_FALSE(gs->getMenuCreateTower()->isOpen());
+
+  pause->get_callback_by_description("resume")(nullptr);
+  frames(30);
+  EXPECT_NE(smart(gs)->getTopLayer(), pause);
+  EXPECT_GT(gs->getGameBoard().getTime(), t);
+  tapMap(gs, kPlace0);
+  EXPECT_TRUE(gs->getMenuCreateTower()->isOpen());
+}
+
+TEST_F(GameSceneTest, PauseQuitReturnsToTheSceneBelow) {
+  GameGS* gs = enterLevel();
+  director->getEventDispatcher()->keyTap(engine::EventKeyboard::KeyCode::KEY_BACK);
+  frames(2);
+  auto* pause = dynamic_cast<GamePauseLayer*>(smart(gs)->getTopLayer());
+  ASSERT_TRUE(pause);
+  pause->get_callback_by_description("quit")(nullptr);
+  frames(60);
+  EXPECT_EQ(director->getRunningScene(), base);
+}
+
+TEST_F(GameSceneTest, FastModeSetsTheTimeScale) {
+  Config::set("speedRate", "3");
+  GameGS* gs = enterLevel();
+  gs->menuFastModeEnabled(nullptr, true);
+  EXPECT_FLOAT_EQ(director->getScheduler()->getTimeScale(), 3);
+  gs->menuPause(nullptr);
+  frames(2);
+  EXPECT_FLOAT_EQ(director->getScheduler()->getTimeScale(), 1);
+  dynamic_cast<GamePauseLayer*>(smart(gs)->getTopLayer())->get_callback_by_description("resume")(nullptr);
+  frames(30);
+  EXPECT_FLOAT_EQ(director->getScheduler()->getTimeScale(), 2);
+  gs->menuFastModeEnabled(nullptr, false);
+  EXPECT_FLOAT_EQ(director->getScheduler()->getTimeScale(), 1);
+}
+
+TEST(ScrollFit, MapNeverShowsItsOutside) {
+  auto map = engine::Node::create();
+  map->setContentSize(Size(2000, 1000));
+  Size window(1000, 600);
+  EXPECT_EQ(GameGS::ScrollTouchInfo::fitPosition(Point(50, 50), map, window), Point(0, 0));
+  EXPECT_EQ(GameGS::ScrollTouchInfo::fitPosition(Point(-5000, -5000), map, window), Point(-1000, -400));
+  EXPECT_EQ(GameGS::ScrollTouchInfo::fitPosition(Point(-300, -100), map, window), Point(-300, -100));
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The prize wheel on its shipped layout: 5 tickets a spin, a prize chosen by weight and paid
+// once on "get", and the activator opening the wheel on the map once 5 tickets are held.
+#include <cstdlib>
+
+#include "../screens/ScreensFixture.h"
+
+#include "engine/PvrCcz.h"
+#include "framework/ImageManager.h"
+#include "framework/SmartScene.h"
+#include "progress/ScoreCounter.h"
+#include "screens/MapLayer.h"
+#include "screens/RouleteLayer.h"
+
+namespace {
+struct RouleteTest : ScreensTest {
+  IntrusivePtr<SmartScene> scene;
+  size_t warningsBefore = 0;
+  void SetUp() override {
+    ScreensTest::SetUp();
+    uint32_t key[4];
+    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));
+    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
+    ImageManager::shared().load_plist("images/ui.plist", "ui");
+    warningsBefore = log_once_messages().size();
+  }
+  void TearDown() override {
+    for (size_t i = warningsBefore; i < log_once_messages().size(); ++i)
+      ADD_FAILURE() << "data warning: " << log_once_messages()[i];
+    scene.reset();
+    ScreensTest::TearDown();
+  }
+  RouleteLayer* openWheel() {
+    scene = SmartScene::create(engine::Layer::create());
+    director->runWithScene(scene.ptr());
+    auto wheel = RouleteLayer::create();
+    if (!wheel) return nullptr;
+    scene->pushLayer(wheel.ptr(), true);
+    frames(2);
+    return wheel.ptr();
+  }
+};
+}  // namespace
+
+TEST_F(RouleteTest, ASpinCostsFiveTicketsAndPaysThePrizeOnce) {
+  auto& score = ScoreCounter::shared();
+  score.setMoney(currency::kTickets, 4, true);
+  RouleteLayer* wheel = openWheel();
+  ASSERT_TRUE(wheel);
+  ASSERT_EQ(wheel->awards().size(), 8u);
+  wheel->get_callback_by_description("spin")(nullptr);
+  EXPECT_EQ(score.getMoney(currency::kTickets), 4) << "spent without enough tickets";
+  EXPECT_FALSE(wheel->isSpinning());
+  EXPECT_NE(scene->getTopLayer(), wheel) << "no notice about the tickets";
+  wheel->get_callback_by_description("not_enought_ok")(nullptr);
+  frames(30);
+  EXPECT_EQ(scene->getTopLayer(), wheel);
+
+  score.setMoney(currency::kTickets, 5, true);
+  wheel->spin();
+  EXPECT_EQ(score.getMoney(currency::kTickets), 0);
+  EXPECT_TRUE(wheel->isSpinning());
+  wheel->disappearance();  // refused while spinning
+  frames(2);
+  EXPECT_TRUE(wheel->getParent());
+  frames(300);
+  EXPECT_FALSE(wheel->isSpinning());
+  ASSERT_NE(scene->getTopLayer(), wheel) << "no prize window";
+  const int k = wheel->winningIndex();
+  ASSERT_GE(k, 0);
+  auto* award = dynamic_cast<AwardScore*>(wheel->awards()[static_cast<size_t>(k)].ptr());
+  ASSERT_TRUE(award);
+  const int kind = award->getKind(), count = award->getCount(), before = score.getMoney(kind);
+  wheel->getAward();
+  wheel->getAward();
+  EXPECT_EQ(score.getMoney(kind), before + count);
+  EXPECT_EQ(afterRestart("scores_" + toStr(kind)), toStr(before + count));
+  EXPECT_EQ(wheel->weights()[static_cast<size_t>(k)], 0) << "a won sector can win again";
+}
+
+TEST_F(RouleteTest, PrizesComeInProportionToTheirWeights) {
+  RouleteLayer* wheel = openWheel();
+  ASSERT_TRUE(wheel);
+  std::vector<int> hits(wheel->weights().size());
+  std::srand(7);
+  const int draws = 20000;
+  for (int i = 0; i < draws; ++i) ++hits[static_cast<size_t>(wheel->generateAward())];
+  int total = 0;
+  for (int w : wheel->weights()) total += w;
+  for (size_t j = 0; j < hits.size(); ++j)
+    EXPECT_NEAR(hits[j] / static_cast<double>(draws), wheel->weights()[j] / static_cast<double>(total), 0.015) << j;
+}
+
+TEST_F(RouleteTest, FiveTicketsOpenTheWheelOnTheMap) {
+  for (int tickets : {4, 5}) {
+    SCOPED_TRACE(tickets);
+    ScoreCounter::shared().setMoney(currency::kTickets, tickets, true);
+    auto map = MapLayer::scene();
+    ASSERT_TRUE(map);
+    director->runWithScene(map.ptr());
+    frames(5);
+    auto* smart = dynamic_cast<SmartScene*>(map.ptr());
+    EXPECT_EQ(dynamic_cast<RouleteLayer*>(smart->getTopLayer()) != nullptr, tickets == 5);
+  }
+}
