@@ -34,6 +34,7 @@
 #include "screens/RateMeLayer.h"
 #include "screens/RouleteLayer.h"
 #include "screens/SettingsLayer.h"
+#include "screens/SlotMachineLayer.h"
 #include "screens/ShopLayer2.h"
 #include "services/Leaderboard.h"
 #include "services/ServiceLocator.h"
@@ -588,6 +589,11 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
     return [this](engine::Ref*) {
       auto wheel = RouleteLayer::create();
       pushWindow(wheel.ptr());
+    };
+  if (d == "slotmachine")
+    return [this](engine::Ref*) {
+      auto slots = SlotMachineLayer::create();
+      pushWindow(slots.ptr());
     };
   if (d == "daily_reward")
     return [this](engine::Ref*) {

@@ -272,6 +272,9 @@ void RouleteActivatorNode::onEnter() {
   if (!armed_) return;
   auto* scene = dynamic_cast<SmartScene*>(engine::Director::getInstance()->getRunningScene());
   if (!scene) return;
+  // Once per arming: closing the wheel re-enters the map, which must not open it again until
+  // the tickets change.
+  armed_ = false;
   // Pushed after this frame: the scene may still be entering.
   scene->runAction(engine::CallFunc::create([scene] {
     if (auto wheel = RouleteLayer::create()) scene->pushLayer(wheel.ptr(), true);

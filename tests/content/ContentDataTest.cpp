@@ -115,6 +115,8 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled",
       // set by the prize wheel while it loads its sectors, prize and spin
       "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime",
+      // set by the slot machine for each reel's run
+      "duration", "dy",
       // set by the air strike while it loads its unit file (where its three bombs fall)
       "airplane_bomb_posx1", "airplane_bomb_posy1", "airplane_bomb_posx2", "airplane_bomb_posy2",
       "airplane_bomb_posx3", "airplane_bomb_posy3"};

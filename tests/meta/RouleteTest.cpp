@@ -99,6 +99,11 @@ TEST_F(RouleteTest, FiveTicketsOpenTheWheelOnTheMap) {
     director->runWithScene(map.ptr());
     frames(5);
     auto* smart = dynamic_cast<SmartScene*>(map.ptr());
-    EXPECT_EQ(dynamic_cast<RouleteLayer*>(smart->getTopLayer()) != nullptr, tickets == 5);
+    auto* wheel = dynamic_cast<RouleteLayer*>(smart->getTopLayer());
+    EXPECT_EQ(wheel != nullptr, tickets == 5);
+    if (!wheel) continue;
+    wheel->disappearance();  // closed without a spin: the map does not open it again
+    frames(30);
+    EXPECT_EQ(smart->getLayerStack().size(), 1u);
   }
 }
