@@ -101,21 +101,28 @@ void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   last_ = -1;
   lastDone_ = false;
+  segStart_ = kNoSegment;
 }
 
 void Sequence::stop() {
   if (last_ >= 0 && !lastDone_) actions_[static_cast<size_t>(last_)]->stop();
   last_ = -1;
+  segStart_ = kNoSegment;
   ActionInterval::stop();
 }
 
 void Sequence::update(float t) {
   // common case: still inside the running action's slice
-  if (last_ >= 0 && !lastDone_ && t >= segStart_ && (t < segEnd_ || last_ + 1 == static_cast<int>(actions_.size()))) {
+  // (segStart_ is +inf while no action runs; segEnd_ is +inf for the last action)
+  if (t >= segStart_ && t < segEnd_) {
     float lt = (t - segStart_) * segScale_;
     cur_->update(lt > 1 ? 1 : lt);
     return;
   }
+  changeSegment(t);
+}
+
+void Sequence::changeSegment(float t) {
   const int n = static_cast<int>(actions_.size());
   int found = n - 1;
   for (int i = 0; i < n; ++i)
@@ -143,7 +150,7 @@ void Sequence::update(float t) {
   float len = ends_[static_cast<size_t>(found)] - start;
   cur_ = cur;
   segStart_ = start;
-  segEnd_ = ends_[static_cast<size_t>(found)];
+  segEnd_ = found + 1 == n ? kNoSegment : ends_[static_cast<size_t>(found)];
   segScale_ = len > 0 ? 1.0f / len : 0.0f;
   float lt = len > 0 ? (t - start) / len : 1.0f;
   lt = std::clamp(lt, 0.0f, 1.0f);
@@ -152,6 +159,7 @@ void Sequence::update(float t) {
     // an instant action runs once; it is over as soon as it has run
     cur->stop();
     lastDone_ = true;
+    segStart_ = kNoSegment;
   }
 }
 
@@ -329,7 +337,11 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
   inner_->step(dt);
   // A long frame may finish several cycles; the remainder starts the next one.
-  if (inner_->getElapsed() < inner_->getDuration() && inner_->getDuration() > 0) return;  // cheap common case
+  if (inner_->getElapsed() < inner_->getDuration()) return;  // cheap common case (never with no duration)
+  restart();
+}
+
+void RepeatForever::restart() {
   for (int guard = 0; inner_->isDone() && guard < 10000; ++guard) {
     float over = inner_->getElapsed() - inner_->getDuration();
     inner_->stop();

@@ -3,6 +3,7 @@
 // scale, rotation, skew, jumps, blinking, fades and tints. Relative ("By") actions stack:
 // several running on one node add up.
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "engine/Action.h"
@@ -31,9 +32,12 @@ class Sequence : public ActionInterval {
   const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
 
  private:
+  [[gnu::noinline]] void changeSegment(float t);  // kept apart so the common step stays light
   // what every step reads comes first (it shares a cache line with the object's head)
-  FiniteTimeAction* cur_ = nullptr;                  // the running action
-  float segStart_ = 0, segEnd_ = 0, segScale_ = 0;  // its slice of 0..1
+  static constexpr float kNoSegment = std::numeric_limits<float>::infinity();
+  FiniteTimeAction* cur_ = nullptr;  // the running action
+  // its slice of 0..1: segStart_ is kNoSegment while none runs, segEnd_ for the last action
+  float segStart_ = kNoSegment, segEnd_ = kNoSegment, segScale_ = 0;
   int last_ = -1;
   bool lastDone_ = false;
   std::vector<FiniteTimeAction*> actions_;
@@ -98,6 +102,7 @@ class RepeatForever : public ActionInterval {
   ActionInterval* getInnerAction() const { return inner_; }
 
  private:
+  [[gnu::noinline]] void restart();  // the cycle ended: start the next one with the overshoot
   ActionInterval* inner_ = nullptr;
 };
 

@@ -170,8 +170,22 @@ void ActionManager::update(float dt) {
   const size_t count = elements_.size();
   for (size_t ei = 0; ei < count; ++ei) {
     // elements_ may grow while actions run: index it afresh after every step
-    if (elements_[ei].dead || elements_[ei].paused) continue;
-    Node* target = elements_[ei].target;
+    const Element& e = elements_[ei];
+    if (e.dead || e.paused) continue;
+    Node* target = e.target;
+    if (e.more.empty()) {
+      // the common case of one action on the node: no walk over the list
+      Action* a = e.first;
+      if (!a) continue;
+      target->retain();  // an action may remove the node from its parent
+      a->step(dt);
+      if (!a->isEndless() && elements_[ei].first == a && a->isDone()) {
+        a->stop();
+        removeAt(ei, 0);
+      }
+      target->release();
+      continue;
+    }
     target->retain();  // an action may remove the node from its parent
     const size_t n = elements_[ei].count();
     for (size_t i = 0; i < n && !elements_[ei].dead; ++i) {

@@ -54,6 +54,7 @@ void Node::setPosition(const Point& p) {
 }
 
 void Node::setScale(float sx, float sy) {
+  if (sx == scaleX_ && sy == scaleY_) return;
   scaleX_ = sx;
   scaleY_ = sy;
   transformDirty_ = true;

@@ -98,6 +98,16 @@ bool GameGS::init() {
   listenerNormal_->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event*) { onTouchesEnded(t); };
   listenerNormal_->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t, engine::Event*) { onTouchesEnded(t); };
 
+  for (int i = 0; i < 3; ++i) {
+    auto& l = listenerSkill_[i];
+    l = engine::EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(true);
+    const Skill skill = static_cast<Skill>(i);
+    l->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    l->onTouchEnded = [this, skill](engine::Touch* t, engine::Event*) { onTouchSkillEnded(t, skill); };
+    l->onTouchCancelled = [this](engine::Touch*, engine::Event*) { setTouchNormal(); };
+  }
+
   scroll_.node = nullptr;
   createInterface();
 
@@ -131,9 +141,11 @@ void GameGS::createInterface() {
     return it == skills.params.end() || it->second.cooldown.empty() ? 0.f : it->second.cooldown.front();
   };
   buttonDesant_ = MenuItemCooldown::create(picture("button_desant_2_1.png"), picture("button_desant_2.png"), cooldown("desant"),
-                                           nullptr, picture("button_desant_2_3.png"));
+                                           [this](engine::Ref* b) { menuSkill(b, Skill::desant); },
+                                           picture("button_desant_2_3.png"));
   buttonBomb_ = MenuItemCooldown::create(picture("button_desant_1_1.png"), picture("button_desant_1.png"), cooldown("airplane"),
-                                         nullptr, picture("button_desant_1_3.png"));
+                                         [this](engine::Ref* b) { menuSkill(b, Skill::airstrike); },
+                                         picture("button_desant_1_3.png"));
   for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()}) {
     if (!b) continue;
     b->setSound("##sound_button##");
@@ -459,12 +471,20 @@ Point GameGS::toMap(const Point& screen) const { return mapLayer_->convertToNode
 Point GameGS::toScreen(const Point& map) const { return mapLayer_->convertToWorldSpace(map); }
 
 void GameGS::installListener(TouchMode mode, bool on) {
-  if (mode != TouchMode::normal && mode != TouchMode::hero) return;
+  engine::EventListener* listener = nullptr;
+  switch (mode) {
+    case TouchMode::normal:
+    case TouchMode::hero: listener = listenerNormal_; break;
+    case TouchMode::desant: listener = listenerSkill_[0]; break;
+    case TouchMode::airstrike: listener = listenerSkill_[1]; break;
+    case TouchMode::heroSkill: listener = listenerSkill_[2]; break;
+    case TouchMode::disabled: return;
+  }
   auto* dispatcher = director()->getEventDispatcher();
   if (on)
-    dispatcher->addEventListenerWithSceneGraphPriority(listenerNormal_, this);
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
   else
-    dispatcher->removeEventListener(listenerNormal_);
+    dispatcher->removeEventListener(listener);
 }
 
 void GameGS::updateTouchListeners() {
@@ -473,8 +493,75 @@ void GameGS::updateTouchListeners() {
     installListener(currentMode_, false);
     installListener(requestedMode_, true);
   }
-  if (requestedMode_ == TouchMode::normal) selectedTower_.reset();
+  switch (requestedMode_) {
+    case TouchMode::normal:
+      skillTargeting_ = false;
+      resetSkillButtons();
+      selectedTower_.reset();
+      break;
+    case TouchMode::hero:
+      skillTargeting_ = false;
+      resetSkillButtons();
+      break;
+    case TouchMode::desant:
+    case TouchMode::airstrike:
+    case TouchMode::heroSkill: skillTargeting_ = true; break;
+    case TouchMode::disabled: break;
+  }
   currentMode_ = requestedMode_;
+}
+
+void GameGS::resetSkillButtons() {
+  armed_ = nullptr;
+  for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
+    if (b) b->showCancel(false);
+}
+
+void GameGS::menuSkill(engine::Ref* sender, Skill skill) {
+  auto* button = dynamic_cast<MenuItemCooldown*>(sender);
+  if (!button) return;
+  if (button == armed_) {
+    // Pressing the armed button again cancels the targeting.
+    button->showCancel(false);
+    setTouchNormal();
+    return;
+  }
+  setTouchNormal();
+  updateTouchListeners();
+  setTouchSkill(button, skill);
+  armed_ = button;
+  button->showCancel(true);
+}
+
+void GameGS::setTouchSkill(MenuItemCooldown*, Skill skill) {
+  if (skill == Skill::desant) requestedMode_ = TouchMode::desant;
+  if (skill == Skill::airstrike) requestedMode_ = TouchMode::airstrike;
+}
+
+bool GameGS::onTouchSkillEnded(engine::Touch* touch, Skill skill) {
+  const Point p = toMap(touch->getLocation());
+  std::string name;
+  if (skill == Skill::desant) {
+    name = "desant";
+  } else if (skill == Skill::airstrike) {
+    const float radius = board_.getSkillParams().distanceToRoad;
+    float distance = 9999;
+    if (checkPointOnRoute(p, radius, UnitLayer::earth, &distance))
+      name = "airplane_earth";
+    else if (distance = 9999; checkPointOnRoute(p, radius, UnitLayer::sea, &distance))
+      name = "airplane_water";
+  }
+  IntrusivePtr<Unit> unit = board_.createActiveSkillUnit(name, p, 0, 1);
+  if (!unit) {
+    // Off the roads: refused, and the player may pick another point.
+    onForbiddenTouch(touch->getLocation());
+    return false;
+  }
+  if (MenuItemCooldown* button = getSkillButton(skill)) button->run();
+  if (armed_) armed_->showCancel(false);
+  armed_ = nullptr;
+  setTouchNormal();
+  return true;
 }
 
 Unit* GameGS::getObjectInLocation(const Point& p) const {
@@ -613,6 +700,17 @@ void GameGS::onEmptyTouch(const Point& screenPoint) {
   mark->setScale(0);
   addChild(mark, kZInterface);
   mark->runAction(engine::Sequence::createWithTwoActions(engine::ScaleTo::create(0.5f, 1), engine::RemoveSelf::create()));
+  mark->runAction(engine::FadeTo::create(0.5f, 128));
+}
+
+void GameGS::onForbiddenTouch(const Point& screenPoint) {
+  auto mark = ImageManager::sprite(picture("icon_x.png"));
+  if (!mark) return;
+  mark->setPosition(screenPoint);
+  mark->setScale(0);
+  addChild(mark, kZInterface);
+  mark->runAction(engine::Sequence::createWithTwoActions(engine::EaseBounceOut::create(engine::ScaleTo::create(0.5f, 1)),
+                                                         engine::RemoveSelf::create()));
   mark->runAction(engine::FadeTo::create(0.5f, 128));
 }
 

@@ -96,6 +96,16 @@ class GameGS : public LayerExt, public BoardScene {
   void onClickByTowerPlace(TowerPlace* place);
   void onClickByObject(Unit* unit);
   void onEmptyTouch(const Point& screenPoint);
+  void onForbiddenTouch(const Point& screenPoint);
+  // Skills: 0 landing party, 1 air strike, 2 a hero's skill.
+  enum class Skill { desant = 0, airstrike = 1, hero = 2 };
+  void menuSkill(engine::Ref* button, Skill skill);
+  void setTouchSkill(MenuItemCooldown* button, Skill skill);
+  void resetSkillButtons();
+  bool onTouchSkillEnded(engine::Touch* touch, Skill skill);
+  bool isSkillTargeting() const { return skillTargeting_; }
+  MenuItemCooldown* getArmedSkillButton() const { return armed_; }
+  MenuItemCooldown* getSkillButton(Skill skill) const { return skill == Skill::desant ? buttonDesant_.ptr() : buttonBomb_.ptr(); }
   void resetSelectedPlace();
   IntrusivePtr<TowerPlace> getTowerPlaceInLocation(const Point& mapPoint) const;
 
@@ -152,6 +162,9 @@ class GameGS : public LayerExt, public BoardScene {
   IntrusivePtr<engine::Menu> menu_;
   IntrusivePtr<engine::EventListenerTouchAllAtOnce> listenerNormal_;
   IntrusivePtr<engine::EventListenerKeyboard> keyboard_;
+  IntrusivePtr<engine::EventListenerTouchOneByOne> listenerSkill_[3];
+  MenuItemCooldown* armed_ = nullptr;
+  bool skillTargeting_ = false;
   TouchMode requestedMode_ = TouchMode::disabled;
   TouchMode currentMode_ = TouchMode::disabled;
   bool updating_ = false;

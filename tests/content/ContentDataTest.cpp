@@ -109,6 +109,9 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by the game scene's menus and windows
       "tower_name_1", "tower_name_2", "cost_currency", "costgold", "costfuel", "awardgold", "awardtickets",
       "waves_count", "zombies_count", "score_count", "star1_visible", "star2_visible", "star3_visible",
+      // set by an air strike while it loads its unit file
+      "airplane_bomb_posx1", "airplane_bomb_posy1", "airplane_bomb_posx2", "airplane_bomb_posy2",
+      "airplane_bomb_posx3", "airplane_bomb_posy3",
       // set by the laboratory for each tower item
       "towername", "towerlevel",
       // set by the shop while it loads its layout

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -252,4 +253,39 @@ TEST_F(EngineTest, ManyNodesFinishingAndRestartingActions) {
   EXPECT_NEAR(nodes[1]->getPositionY(), 4, 1e-3);
   EXPECT_NEAR(nodes[0]->getPositionX(), 10 * 0.6f / 10, 1e-3);
   EXPECT_NEAR(nodes[5]->getPositionX(), 10, 1e-3);
+}
+
+// The manager's one-action fast path and the sequence's cached slice against simpler forms:
+// the same repeating move-then-scale on a node with one action and on a node whose action
+// sits behind another (the general list walk) must agree exactly, and both must follow the
+// closed form of the motion, over uneven steps that land on, just before and across the
+// boundaries of the steps and of whole cycles.
+TEST_F(EngineTest, RepeatingSequenceMatchesListWalkAndClosedForm) {
+  auto make = [] {
+    return RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Point(10, 5)), ScaleBy::create(0.5f, 1.5f)));
+  };
+  Node* one = addNode();
+  Node* listed = addNode();
+  one->runAction(make());
+  listed->runAction(DelayTime::create(1e6f));
+  listed->runAction(make());
+  auto* am = director->getActionManager();
+  const float dts[] = {0, 0.1f, 0.4f, 0.5f, 0.25f, 0.0001f, 1.7f, 0.2f, 0.3f, 0.05f, 2.25f, 1.0f / 60, 0.75f, 0.125f};
+  double total = 0;
+  for (int round = 0; round < 3; ++round)
+    for (float dt : dts) {
+      am->update(dt);
+      total += dt;
+      ASSERT_EQ(one->getPosition(), listed->getPosition()) << total;
+      ASSERT_EQ(one->getScaleX(), listed->getScaleX()) << total;
+      ASSERT_EQ(one->getScaleY(), listed->getScaleY()) << total;
+      const double cycles = std::floor(total + 1e-6), frac = std::max(0.0, total - cycles);
+      const double move = std::min(frac / 0.5, 1.0), grow = std::max(0.0, (frac - 0.5) / 0.5);
+      const double scale = std::pow(1.5, cycles) * (1 + 0.5 * grow);
+      EXPECT_NEAR(one->getPositionX(), 10 * (cycles + move), 2e-3) << total;
+      EXPECT_NEAR(one->getPositionY(), 5 * (cycles + move), 1e-3) << total;
+      EXPECT_NEAR(one->getScaleX(), scale, 1e-4 * scale) << total;
+      EXPECT_FLOAT_EQ(one->getScaleX(), one->getScaleY());
+    }
+  EXPECT_EQ(listed->getNumberOfRunningActions(), 2u);
 }

@@ -315,3 +315,59 @@ TEST(ScrollFit, MapNeverShowsItsOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, SkillButtonArmsTargetingAndARoadPointLandsTheParty) {
+  GameGS* gs = enterLevel();
+  MenuItemCooldown* desant = gs->getSkillButton(GameGS::Skill::desant);
+  ASSERT_TRUE(desant);
+  frames(1);
+  gs->menuSkill(desant, GameGS::Skill::desant);
+  frames(1);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::desant);
+  EXPECT_EQ(gs->getArmedSkillButton(), desant);
+  EXPECT_TRUE(gs->isSkillTargeting());
+  auto creepsAndParties = [&] {
+    int n = 0;
+    for (auto& u : gs->getGameBoard().getUnits()) n += u->getType() == UnitType::desant;
+    return n;
+  };
+  // Far from the road: refused, targeting goes on.
+  director->getEventDispatcher()->tap(gs->toScreen(Point(500, 600)), 5);
+  frames(1);
+  EXPECT_EQ(creepsAndParties(), 0);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::desant);
+  // On the road: the party lands, the button recharges, the mode is normal again.
+  director->getEventDispatcher()->tap(gs->toScreen(Point(500, 300)), 5);
+  frames(1);
+  EXPECT_GT(creepsAndParties(), 0);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::normal);
+  EXPECT_EQ(gs->getArmedSkillButton(), nullptr);
+  EXPECT_TRUE(desant->isRunning());
+  // The tap that landed the party did not reach the map (no menu, no selection).
+  EXPECT_FALSE(gs->getMenuCreateTower()->isOpen());
+}
+
+TEST_F(GameSceneTest, PressingTheArmedSkillButtonAgainCancels) {
+  GameGS* gs = enterLevel();
+  MenuItemCooldown* bomb = gs->getSkillButton(GameGS::Skill::airstrike);
+  MenuItemCooldown* desant = gs->getSkillButton(GameGS::Skill::desant);
+  gs->menuSkill(bomb, GameGS::Skill::airstrike);
+  frames(1);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::airstrike);
+  // Another skill button switches to it.
+  gs->menuSkill(desant, GameGS::Skill::desant);
+  frames(1);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::desant);
+  EXPECT_EQ(gs->getArmedSkillButton(), desant);
+  EXPECT_FALSE(bomb->isCancelShown());
+  gs->menuSkill(desant, GameGS::Skill::desant);
+  frames(1);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::normal);
+  EXPECT_FALSE(desant->isCancelShown());
+  tapMap(gs, kPlace0);
+  EXPECT_TRUE(gs->getMenuCreateTower()->isOpen());
+}
+
+}  // namespace

@@ -261,3 +261,22 @@ TEST(ScoreLayerText, FuelTimerReadsMinutesAndSeconds) {
   const std::pair<int, const char*> cases[] = {{125, "2m 5s"}, {60, "1m "}, {30, "30s"}, {0, ""}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(ScoreLayer::timeText(seconds), text) << seconds;
 }
+
+TEST_F(MapTest, SecondLaunchWindowSwitchesModesAndShowsTheBestStars) {
+  engine::FileUtils::getInstance()->addSearchPath(KELVARO_SOURCE_DIR "/tests/fixtures/meta", true);
+  UserData::shared().level_setScoresByIndex(2, 2);
+  UserData::shared().write<int>("levelstars_2", 3);
+  auto window = LaunchLevelLayer2::create(2, false);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->mode(), 1);
+  const std::pair<const char*, bool> visible[] = {{"normal", true},  {"caption/normal", true}, {"hard", false},
+                                                  {"star1", true},   {"star2", true},          {"star3", false},
+                                                  {"starhard", true}, {"heroes", true}};
+  for (const auto& [path, on] : visible) EXPECT_EQ(window->getChildByPath(path)->isVisible(), on) << path;
+  window->get_callback_by_description("hard")(nullptr);
+  EXPECT_EQ(window->mode(), 2);
+  EXPECT_FALSE(window->getChildByPath("normal")->isVisible());
+  EXPECT_TRUE(window->getChildByPath("caption/hard")->isVisible());
+  EXPECT_FALSE(xmlLoader::macros::isExist("star1_visible"));
+  EXPECT_FALSE(LaunchLevelLayer2::create(2, true)) << "survival window without its layout";
+}

@@ -25,6 +25,14 @@ foreach(_b button_sell button_lock icon_pause speed_button_x1 speed_button_x2)
   _gs_button(${_b} OFF)
 endforeach()
 
+# Skill buttons: ready picture NAME_1.png, charging NAME.png (the drained look), cancel mark NAME_3.png.
+foreach(_b button_desant_2 button_desant_1)
+  _rasterise(${_gs_out}/${_b}_1.png ${_gs_art}/${_b}.svg "")
+  _rasterise(${_gs_out}/${_b}.png ${_gs_art}/${_b}.svg disabled)
+  _rasterise(${_gs_out}/${_b}_3.png ${_art}/ui/icon_cancel.svg "")
+  list(APPEND _outputs ${_gs_out}/${_b}_1.png ${_gs_out}/${_b}.png ${_gs_out}/${_b}_3.png)
+endforeach()
+
 # name in the data folder -> art source
 set(_gs_singles
   circle.png gamescene/circle
@@ -35,7 +43,8 @@ set(_gs_singles
   icon_lifes.png ui/icon_lives
   icon_gold1.png ui/icon_gears
   icon_wave1.png gamescene/icon_wave
-  menucreatetower/menu_lock2.png gamescene/button_lock)
+  menucreatetower/menu_lock2.png gamescene/button_lock
+  icon_x.png gamescene/icon_x)
 foreach(_i 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15)
   list(APPEND _gs_singles active_slot/active_slot_${_i}.png gamescene/active_slot)
 endforeach()
