@@ -1,6 +1,6 @@
 // End-to-end: the real kelvaro binary under SDL's offscreen driver goes from the title to the
-// campaign map, opens the first level's launch window, starts it through the loading scene
-// and comes back to the map; the saved-data file and the log show each step.
+// campaign map, opens the first level's launch window and starts the level through the
+// loading scene into the game scene; the saved-data file shows each step.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,14 +20,14 @@ std::string slurp(const fs::path& p) {
 }
 }  // namespace
 
-TEST(CampaignE2E, TitleToMapToLevelLaunchAndBack) {
+TEST(CampaignE2E, TitleToMapToLaunchWindowToLevel) {
   const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";
   ASSERT_TRUE(fs::exists(bin)) << bin;
   const fs::path dir = fs::temp_directory_path() / "kelvaro_e2e_campaign";
   fs::remove_all(dir);
   fs::create_directories(dir / "save");
   // Design points (the window is the design size, 1136 x 640): accept the licence, Play, the
-  // first flag, Normal in the launch window. Then the loading scene runs and returns.
+  // first flag, Normal in the launch window. Then the loading scene runs the level.
   const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 '" +
                           bin.string() + "' --data '" + (fs::path(KELVARO_BINARY_DIR) / "data").string() +
                           "' --save-dir '" + (dir / "save").string() +
@@ -41,10 +41,8 @@ TEST(CampaignE2E, TitleToMapToLevelLaunchAndBack) {
   const std::string saved = slurp(dir / "save" / "xmlfile_pugi.xml");
   EXPECT_NE(saved.find("eula_accept"), std::string::npos) << "licence not accepted";
   EXPECT_NE(saved.find("map_level_0_pathshowed"), std::string::npos) << "the map was never shown";
-  // The level was launched: either the loading scene found no game scene and said so, or the
-  // level started and took its fuel (10 at the start, 1 for the first level).
-  const bool ranLoading = log.find("LoadLevelScene: no game scene") != std::string::npos;
-  const bool paidFuel = saved.find("<scores_3 value=\"9\"") != std::string::npos;
-  EXPECT_TRUE(ranLoading || paidFuel) << log << saved;
+  // The level started and took its fuel (10 at the start, 1 for the first level).
+  EXPECT_EQ(log.find("LoadLevelScene: no game scene"), std::string::npos) << log;
+  EXPECT_NE(saved.find("<scores_3 value=\"9\""), std::string::npos) << saved;
   fs::remove_all(dir);
 }
