@@ -119,7 +119,10 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by the prize wheel while it loads its sectors, prize and spin
       "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime",
       // set by the slot machine for each reel's run
-      "duration", "dy"};
+      "duration", "dy",
+      // set by the air strike while it loads its unit file (where its three bombs fall)
+      "airplane_bomb_posx1", "airplane_bomb_posy1", "airplane_bomb_posx2", "airplane_bomb_posy2",
+      "airplane_bomb_posx3", "airplane_bomb_posy3"};
   for (int i = 1; i <= 12; ++i)
     for (const char* part : {"_active", "_type", "_count"}) {
       defined.insert("box" + std::to_string(i) + part);

@@ -44,14 +44,6 @@ set(_gs_singles
   icon_gold1.png ui/icon_gears
   icon_wave1.png gamescene/icon_wave
   menucreatetower/menu_lock2.png gamescene/button_lock
-  units/gun1.png gamescene/units/gun1
-  units/gun2.png gamescene/units/gun2
-  units/cannon1.png gamescene/units/cannon1
-  units/soldier.png gamescene/units/soldier
-  units/tank.png gamescene/units/tank
-  units/bullet.png gamescene/units/bullet
-  units/paratrooper.png gamescene/units/paratrooper
-  units/blast.png gamescene/units/blast
   icon_x.png gamescene/icon_x)
 foreach(_i 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15)
   list(APPEND _gs_singles active_slot/active_slot_${_i}.png gamescene/active_slot)
@@ -66,5 +58,3 @@ foreach(_i RANGE 0 ${_gs_last} 2)
   list(APPEND _outputs ${_gs_out}/${_name})
 endforeach()
 
-# Level maps (the picture of level N is images/maps/mapN.jpg).
-kelvaro_picture(kelvaropro/images/maps/map1.jpg gamescene/maps/map1)

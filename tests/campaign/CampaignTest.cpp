@@ -1,0 +1,97 @@
+// The shipped campaign: every level of the catalogue loads and plays through the real board
+// without a data warning, and the first level is won by a simple build plan and lost by a
+// player who builds nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "app/ValueConvert.h"
+#include "board/LevelSimulator.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "progress/LevelParams.h"
+#include "tests/screens/ScreensFixture.h"
+#include "units/mlTowersInfo.h"
+
+namespace {
+
+struct CampaignTest : ScreensTest {
+  // A fresh player: every tower at the laboratory level the campaign gives it now.
+  void labLevel(int level) {
+    std::list<std::string> names;
+    mlTowersInfo::shared().fetch(names);
+    for (auto& n : names) UserData::shared().tower_upgradeLevel(n, level);
+  }
+  SimulationResult play(int level, const std::string& plan, const std::string& autoTower = "", float step = 1.0f / 30) {
+    SimulationOptions o;
+    o.level = level;
+    o.step = step;
+    o.maxFrames = static_cast<unsigned>(1800 / step);
+    std::string error;
+    EXPECT_TRUE(parseSimulationPlan(plan, o.plan, error)) << error;
+    if (!autoTower.empty()) {
+      o.plan.automatic = true;
+      o.plan.autoTower = autoTower;
+    }
+    std::srand(1);
+    return simulateLevel(o);
+  }
+  static int levelFiles() {
+    int n = 0;
+    while (engine::FileUtils::getInstance()->isFileExist("ini/maps/map" + std::to_string(n) + ".xml")) ++n;
+    return n;
+  }
+};
+
+TEST_F(CampaignTest, EveryLevelPlaysThroughWithoutDataWarnings) {
+  const int levels = levelFiles();
+  ASSERT_GE(levels, 5);
+  mlTowersInfo::shared().load();
+  labLevel(3);
+  for (int i = 0; i < levels; ++i) {
+    std::vector<std::string> warnings;
+    const size_t onceBefore = log_once_messages().size();
+    engine::setLogSink([&](const std::string& line) {
+      // The tower-place marks come from the game scene's own picture folder, not the campaign.
+      if (isDataWarning(line) && line.find("images/gamescene/") == std::string::npos) warnings.push_back(line);
+    });
+    // Every tower kind, so that every tower level, bullet and creep file of the level is read.
+    for (const char* tower : {"gun", "cannon", "tesla", "flak"}) {
+      SimulationResult r = play(i, "", tower, 0.1f);  // coarse steps: this run reads, it does not balance
+      EXPECT_TRUE(r.finished) << "level " << i << " with " << tower;
+      EXPECT_EQ(r.wavesTotal, LevelParams::shared().getWaveCount(i, false)) << "level " << i;
+      if (std::string(tower) == "gun") EXPECT_GT(r.kills, 0) << "level " << i;
+    }
+    engine::setLogSink({});
+    for (size_t k = onceBefore; k < log_once_messages().size(); ++k) warnings.push_back(log_once_messages()[k]);
+    for (const auto& w : warnings) ADD_FAILURE() << "level " << i << ": " << w;
+    EXPECT_GT(LevelParams::shared().getLives(i, false), 0) << "level " << i;
+    EXPECT_GT(LevelParams::shared().getStartGear(i, false), 0) << "level " << i;
+  }
+  EXPECT_EQ(LevelParams::shared().getLevelCount(), static_cast<size_t>(levels)) << "ini/levels.xml and the level files differ";
+}
+
+TEST_F(CampaignTest, FirstLevelIsWonBySimpleBuildsAndLostByDoingNothing) {
+  mlTowersInfo::shared().load();
+  labLevel(1);  // a new player cannot upgrade yet
+  SimulationResult idle = play(0, "");
+  EXPECT_TRUE(idle.finished);
+  EXPECT_FALSE(idle.victory);
+  EXPECT_EQ(idle.lives, 0);
+
+  SimulationResult simple = play(0, "0:0:gun;0:1:gun;0:2:gun;40:3:gun;80:4:cannon");
+  EXPECT_TRUE(simple.finished);
+  EXPECT_TRUE(simple.victory);
+  EXPECT_GE(simple.stars, 1);
+  EXPECT_EQ(simple.wavesFinished, simple.wavesTotal);
+
+  // A player who fills every place wins with all three stars.
+  SimulationResult full = play(0, "", "gun");
+  EXPECT_TRUE(full.victory);
+  EXPECT_EQ(full.stars, 3);
+}
+
+}  // namespace
