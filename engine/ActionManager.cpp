@@ -7,6 +7,10 @@
 
 namespace engine {
 
+namespace {
+constexpr size_t kLookAhead = 4;
+}
+
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() {
   removeAllActions();
@@ -170,6 +174,12 @@ void ActionManager::update(float dt) {
   const size_t count = elements_.size();
   for (size_t ei = 0; ei < count; ++ei) {
     // elements_ may grow while actions run: index it afresh after every step
+    if (ei + kLookAhead < count) {
+      // the nodes and actions live all over the heap: ask for the ones a few steps on early
+      const Element& next = elements_[ei + kLookAhead];
+      __builtin_prefetch(next.first);
+      __builtin_prefetch(next.target);
+    }
     const Element& e = elements_[ei];
     if (e.dead || e.paused) continue;
     Node* target = e.target;
