@@ -29,6 +29,16 @@ std::vector<unsigned> GameBoard::heroesOnLevel;
 
 namespace {
 
+// Objects stand in front of what is above them: z-order = -y. Positions come from level files
+// and can be any float; the z-order stops at the int limits (not-a-number gives 0).
+int zOrderOfY(float y) {
+  const float z = -y;
+  if (std::isnan(z)) return 0;
+  if (z >= 2147483648.f) return INT_MAX;
+  if (z < -2147483648.f) return INT_MIN;
+  return static_cast<int>(z);
+}
+
 GameBoard* g_current = nullptr;
 const char* const kDirectoryToMaps = "ini/maps/map";
 
@@ -243,7 +253,7 @@ void GameBoard::loadDecorations(const pugi::xml_node& node) {
     std::string action = d.attribute("action").as_string();
     if (!action.empty())
       if (IntrusivePtr<engine::Action> a = xmlLoader::load_action(action)) decoration->runAction(a->clone());
-    if (objects_) objects_->addChild(decoration, static_cast<int>(-position.y));
+    if (objects_) objects_->addChild(decoration, zOrderOfY(position.y));
     if (z != 0) decoration->setLocalZOrder(z);
     decorations_.push_back(decoration);
   }
@@ -519,7 +529,7 @@ IntrusivePtr<TowerPlace> GameBoard::addTowerPlace(const TowerPlaseDef& def) {
   IntrusivePtr<TowerPlace> place = TowerPlace::create(def);
   if (!place) return nullptr;
   places_.push_back(place);
-  if (objects_) objects_->addChild(place, static_cast<int>(-def.position.y));
+  if (objects_) objects_->addChild(place, zOrderOfY(def.position.y));
   if (scene_) scene_->onTowerPlaceAdded(place);
   return place;
 }
@@ -1023,7 +1033,7 @@ void GameBoard::createEffect(Unit* shooter, Unit* target, const std::string& des
   if (!objects_) return;
   for (auto& n : nodes) {
     int z = n->getLocalZOrder();
-    objects_->addChild(n, static_cast<int>(-n->getPosition().y));
+    objects_->addChild(n, zOrderOfY(n->getPosition().y));
     if (z != 0) n->setLocalZOrder(z);
   }
 }

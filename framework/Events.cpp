@@ -1,5 +1,8 @@
 #include "framework/Events.h"
 
+#include <climits>
+#include <cmath>
+
 #include "app/ValueConvert.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -198,5 +201,11 @@ void EventCreateNode::execute(NodeExt* owner) {
     engine::Node* ownerNode = owner ? owner->as_node_pointer() : nullptr;
     node->setPosition(offset_ + (ownerNode ? ownerNode->getPosition() : Point()));
   }
-  node->setLocalZOrder(static_cast<int>(static_cast<float>(additionalZOrder_) - node->getPositionY()));
+  // A position from data can be any float (1e57 is infinite); the z-order stops at the int
+  // limits, not-a-number keeps the additional z-order alone.
+  const float z = static_cast<float>(additionalZOrder_) - node->getPositionY();
+  node->setLocalZOrder(std::isnan(z) ? additionalZOrder_
+                       : z >= 2147483648.f ? INT_MAX
+                       : z < -2147483648.f ? INT_MIN
+                                           : static_cast<int>(z));
 }

@@ -1,6 +1,7 @@
 #include "units/Unit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -384,7 +385,13 @@ void Unit::on_mover(const Point& position, const Point&) {
 
 void Unit::updateZOrder() {
   float base = unitLayer_ == UnitLayer::sky ? 9000.f : -getPosition().y;
-  setLocalZOrder(static_cast<int>(base + static_cast<float>(additionalZOrder_)));
+  // Routes come from level files and can put a unit anywhere a float reaches; the z-order
+  // stops at the int limits (not-a-number gives the additional z-order alone).
+  const float z = base + static_cast<float>(additionalZOrder_);
+  setLocalZOrder(std::isnan(z) ? additionalZOrder_
+                 : z >= 2147483648.f ? INT_MAX
+                 : z < -2147483648.f ? INT_MIN
+                                     : static_cast<int>(z));
 }
 
 void Unit::on_movefinish() {
