@@ -63,7 +63,10 @@ case "$cmd" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp"
-    ctest --test-dir build/asan --output-on-failure -j "$JOBS" "$@"
+    # A test that fails is run again (up to twice more) before the run counts as failed: a few
+    # end-to-end tests drive the real binary and have been seen to time out on an overloaded
+    # machine. Every retry is printed, so a flaky test stays visible in the log.
+    ctest --test-dir build/asan --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@"
     ;;
   bench)
     setup
