@@ -13,6 +13,7 @@
 #include "engine/EventListener.h"
 #include "engine/FileUtils.h"
 #include "engine/Sprite.h"
+#include "framework/MouseHoverScroll.h"
 #include "framework/AudioEngine.h"
 #include "framework/Constants.h"
 #include "framework/ImageManager.h"
@@ -640,14 +641,35 @@ void MapLayer::onEnter() {
   LayerExt::onEnter();
   g_runningMap = this;
   scheduleUpdate();
+  enableEdgeScroll(true);
   AudioEngine::shared().playMusic(kMusicMap, true);
   onAfterLevel();
 }
 
 void MapLayer::onExit() {
   unscheduleUpdate();
+  enableEdgeScroll(false);
   touching_ = false;
   LayerExt::onExit();
+}
+
+// Desktop: a mouse pointer near a window edge scrolls the map within the same bounds as a drag.
+void MapLayer::enableEdgeScroll(bool on) {
+  auto& hover = MouseHoverScroll::shared();
+  if (!on) {
+    hover.setEnabled(false);
+    if (hover.getNode() == map_.ptr()) hover.setNode(nullptr, Rect());
+    return;
+  }
+  if (!map_) return;
+  const Size win = engine::Director::getInstance()->getWinSize();
+  const Size content = map_->getContentSize();
+  const float minX = std::min(0.f, win.width - content.width * map_->getScaleX());
+  const float minY = std::min(0.f, win.height - content.height * map_->getScaleY());
+  hover.setNode(map_.ptr(), Rect(minX, minY, -minX, -minY));
+  hover.setBorder(40);
+  hover.setVelocity(500);
+  hover.setEnabled(true);
 }
 
 void MapLayer::onAfterLevel() {

@@ -53,6 +53,7 @@ class MapLayer : public LayerExt, public LayerBlur {
   bool init() override;
   void onEnter() override;
   void onExit() override;
+  void enableEdgeScroll(bool on);
   void update(float dt) override;
   void visit(engine::Renderer& renderer, const engine::AffineTransform& parent, uint32_t flags) override;
   void disappearance() override;

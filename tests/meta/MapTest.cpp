@@ -8,6 +8,7 @@
 #include "engine/PvrCcz.h"
 #include "engine/Sprite.h"
 #include "framework/ImageManager.h"
+#include "framework/MouseHoverScroll.h"
 #include "framework/SmartScene.h"
 #include "framework/Text.h"
 #include "framework/mlMenuItem.h"
@@ -93,6 +94,31 @@ TEST_F(MapTest, FlagsAndRoadsFollowTheProgress) {
   for (auto& dot : map->roadDots()) EXPECT_FLOAT_EQ(dot->getScale(), 1.f);
   // The fog starts at the last open flag.
   EXPECT_FLOAT_EQ(map->mapNode()->getChildByName("fogOfWar")->getPositionX(), map->locations()[3].pos.x);
+}
+
+TEST_F(MapTest, MouseNearAWindowEdgeScrollsTheMapWithinItsBounds) {
+  openMap();
+  auto& hover = MouseHoverScroll::shared();
+  ASSERT_TRUE(hover.isEnabled());
+  ASSERT_EQ(hover.getNode(), map->mapNode());
+  const Size win = director->getWinSize();
+  engine::Node* node = map->mapNode();
+  const float minX = std::min(0.f, win.width - node->getContentSize().width * node->getScaleX());
+  node->setPosition(0, node->getPositionY());
+  hover.setMouseLocation(Point(win.width - 5, win.height / 2));  // right edge: the view moves right
+  hover.update(0.1f);
+  EXPECT_LT(node->getPositionX(), 0.f);
+  EXPECT_GE(node->getPositionX(), minX);
+  for (int i = 0; i < 200; ++i) hover.update(0.1f);
+  EXPECT_FLOAT_EQ(node->getPositionX(), minX) << "the map must stop at its edge";
+  hover.setMouseLocation(Point(win.width / 2, win.height / 2));  // pointer in the middle: nothing moves
+  hover.update(0.1f);
+  EXPECT_FLOAT_EQ(node->getPositionX(), minX);
+  // Leaving the map switches the edge scroll off and lets go of the map.
+  director->replaceScene(engine::Scene::create());
+  frames(2);
+  EXPECT_FALSE(hover.isEnabled());
+  EXPECT_EQ(hover.getNode(), nullptr);
 }
 
 TEST_F(MapTest, RoadDotsAreEvenlySpaced) {
