@@ -1,6 +1,7 @@
 // End-to-end: the real kelvaro binary, from the title through the map and the loading scene
 // into the first level, where a tap on a tower place and two presses build a cannon; the
 // screenshot shows the cannon where the place was.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -67,7 +68,7 @@ Picture play(const fs::path& dir, const std::string& taps, int frames) {
 TEST(GameSceneE2E, BuildACannonOnTheFirstLevel) {
   const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";
   if (!fs::exists(bin)) GTEST_SKIP() << "kelvaro is not built";
-  const fs::path dir = fs::temp_directory_path() / "kelvaro_e2e_gamescene";
+  const fs::path dir = fs::temp_directory_path() / ("kelvaro_e2e_gamescene_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "save");
   // Licence, Play, the first flag, Normal; then in the level the place at map (680, 470)

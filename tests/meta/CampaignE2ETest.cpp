@@ -1,6 +1,7 @@
 // End-to-end: the real kelvaro binary under SDL's offscreen driver goes from the title to the
 // campaign map, opens the first level's launch window and starts the level through the
 // loading scene into the game scene; the saved-data file shows each step.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +24,7 @@ std::string slurp(const fs::path& p) {
 TEST(CampaignE2E, TitleToMapToLaunchWindowToLevel) {
   const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";
   ASSERT_TRUE(fs::exists(bin)) << bin;
-  const fs::path dir = fs::temp_directory_path() / "kelvaro_e2e_campaign";
+  const fs::path dir = fs::temp_directory_path() / ("kelvaro_e2e_campaign_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "save");
   // Design points (the window is the design size, 1136 x 640): accept the licence, Play, the
