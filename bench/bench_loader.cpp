@@ -3,6 +3,8 @@
 // pays). The ratio loader / baseline is printed at the end of the run.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,23 +111,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The machines are shared: take the median of several repetitions unless told otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitionsGiven = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
-  static char kRepetitions[] = "--benchmark_repetitions=9";
-  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
-  if (!repetitionsGiven) {
-    // Interleaved repetitions: load from other processes falls on both sides alike.
-    args.push_back(kRepetitions);
-    args.push_back(kInterleave);
-  }
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return runRatioBenchmarks(argc, argv, 9, reporter);
 }
