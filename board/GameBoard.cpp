@@ -800,9 +800,15 @@ void GameBoard::remove(IntrusivePtr<Unit> unit) {
   if (lifeCost > 0) {
     std::string sound = xmlLoader::macros::parse("##sound_gameplayerdamage##");
     if (!sound.empty()) AudioEngine::shared().playEffect(sound, false, 0);
-    counter().subMoney(currency::kLives, lifeCost, false, "game:playerdamage");
+    // Several creeps can arrive in one frame: the lives stop at 0 (the level ends as a defeat
+    // at the end of that frame), they never go below it.
+    const int lives = counter().getMoney(currency::kLives);
+    const int charged = std::min(lifeCost, std::max(0, lives));
+    if (charged > 0) counter().subMoney(currency::kLives, charged, false, "game:playerdamage");
     achievements().process("skip_enemies", 1);
   }
+  // A soldier leaving the board (its time up) lets go of the creeps it held.
+  if (auto* soldier = dynamic_cast<UnitDesant*>(unit.ptr())) soldier->releaseEngaged();
   unit->removeFromParent();
   for (auto& u : units_) {
     const auto& t = u->targets();
@@ -988,7 +994,7 @@ void GameBoard::onFinishGame() {
     HeroExp::shared().setEXP(hero->getName(), exp, true);
   }
   gameFinished_ = true;
-  int lives = counter().getMoney(currency::kLives);
+  const int lives = std::max(0, counter().getMoney(currency::kLives));
   int stars = 0;
   if (lives >= stars_[0]) stars = 1;
   if (lives >= stars_[1]) stars = 2;

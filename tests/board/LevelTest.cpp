@@ -208,6 +208,24 @@ TEST_F(LevelTest, KillsPayGearsAndArrivalsCostLives) {
   EXPECT_EQ(money().getMoney(currency::kLives), 8);
 }
 
+TEST_F(LevelTest, CreepsArrivingTogetherStopTheLivesAtZero) {
+  GameBoard board;
+  board.loadLevel(0, GameMode::normal);
+  WaveGenerator::shared().pause();
+  money().setMoney(currency::kLives, 3, false);
+  // Three tanks (2 lives each) a step from the end of the road arrive in the same frame.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(board.createCreep("tank", {Point(1000, 300)}, Point(999, 300)));
+  int finished = -1;
+  ASSERT_FALSE(board.isGameFinished());
+  board.levelFinished().add(1, [&finished](bool victory) { finished = victory; });
+  board.update(0.1f);
+  EXPECT_EQ(money().getMoney(currency::kLives), 0);
+  EXPECT_TRUE(board.isGameFinished());
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(board.getFinishParams().livesLeft, 0);
+  EXPECT_EQ(board.getFinishParams().stars, 0);
+}
+
 struct StarCase {
   int lives;
   int stars;
