@@ -9,7 +9,7 @@
 #include "gamescene/GameGS.h"
 #include "progress/UserData.h"
 #include "screens/DialogLayer.h"
-#include "screens/MapLayer.h"
+#include "gamescene/TutorialManager.h"
 #include "screens/ShopLayer2.h"
 
 namespace {
@@ -83,12 +83,12 @@ void BoxMenu::init_machine() {
 
 void BoxMenu::callback_close() {
   runEvent("close");
-  dispatchTutorialEvent("boxmenu_did_close");
+  TutorialManager::shared().dispatch("boxmenu_did_close");
 }
 
 void BoxMenu::close_deactivate() {
   runEvent("open");
-  dispatchTutorialEvent("boxmenu_did_open");
+  TutorialManager::shared().dispatch("boxmenu_did_open");
 }
 
 void BoxMenu::callback_open() {
@@ -202,7 +202,7 @@ bool BoxMenu::onTouchBegan(engine::Touch* touch, engine::Event* event) {
         send(kEventClose);
       else
         send(kEventBack);
-      dispatchTutorialEvent("boxmenu_item_did_created");
+      TutorialManager::shared().dispatch("boxmenu_item_did_created");
       // The drop took the touch: it is no tap on the map.
       return true;
     }
@@ -242,7 +242,7 @@ void BoxMenu::pressItem(unsigned slot) {
   send(kEventBack);
   selected_ = slot;
   machine_.push_event(kEventWait);
-  dispatchTutorialEvent("boxmenu_item_did_selected");
+  TutorialManager::shared().dispatch("boxmenu_item_did_selected");
   machine_.process();
 }
 

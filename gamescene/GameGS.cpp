@@ -25,11 +25,11 @@
 #include "gamescene/ScoresNode.h"
 #include "gamescene/TowerMenus.h"
 #include "gamescene/TowerRadius.h"
+#include "gamescene/TutorialManager.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/LoadLevelScene.h"
-#include "screens/MapLayer.h"
 #include "units/Bullet.h"
 #include "units/Hero.h"
 
@@ -52,6 +52,12 @@ void charge(MenuItemCooldown* button) {
 }
 void wakeWhenCharged(MenuItemCooldown* button) {
   button->setCallbackOnFull([button] { button->setEnabled(true); });
+}
+
+// Tutorial events of this level: "level" + index + suffix.
+void tutorialEvent(const std::string& name) { TutorialManager::shared().dispatch(name); }
+void levelTutorialEvent(const GameBoard& board, const std::string& suffix) {
+  tutorialEvent("level" + std::to_string(board.getCurrentLevelIndex()) + suffix);
 }
 }  // namespace
 
@@ -311,6 +317,8 @@ void GameGS::onCreateUnit(Unit* unit) {
     const std::string key = "showunitinfo_" + name;
     if (engine::FileUtils::getInstance()->isFileExist("ini/tutorial/units/" + name + ".xml") && !UserData::shared().get<bool>(key, false))
       UserData::shared().write<bool>(key, true);
+  } else if (unit->getType() == UnitType::tower) {
+    levelTutorialEvent(board_, "_buildtower");
   }
 }
 
@@ -343,13 +351,25 @@ void GameGS::onDeathCanceled(Unit* unit) {
   if (HeroIcon* icon = getHeroIcon(hero)) icon->listenHeroHealth(hero->getCurrentHealth(), hero->getDefaultHealth() * hero->getRate());
 }
 
-void GameGS::onStartWave(const WaveInfo&) { firstWaveStarted_ = true; }
+void GameGS::onStartWave(const WaveInfo&) {
+  firstWaveStarted_ = true;
+  levelTutorialEvent(board_, "_startwave" + std::to_string(WaveGenerator::shared().getWaveIndex()));
+}
 
 void GameGS::updateWaveCounter() {
   if (scores_) scores_->updateWaves();
 }
 
-bool GameGS::createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float) { return false; }
+bool GameGS::createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float) {
+  // Tutorial events of the wave icons: the first one of the level, and every one.
+  if (!tutorialIconSeen_) {
+    tutorialIconSeen_ = true;
+    if (board_.getCurrentLevelIndex() != 1) levelTutorialEvent(board_, "_enter");
+    if (!board_.getHeroes().empty()) levelTutorialEvent(board_, "_hero");
+  }
+  levelTutorialEvent(board_, "_waveicon");
+  return false;
+}
 
 void GameGS::updateSurvivalScore(int score) {
   if (scores_) scores_->updateSurvivalScore(score);
@@ -593,7 +613,7 @@ void GameGS::menuSkill(engine::Ref* sender, Skill skill) {
       button->showCancel(true);
     }
   }
-  dispatchTutorialEvent("clickskillbutton");
+  tutorialEvent("clickskillbutton");
 }
 
 UnitActiveSkill* GameGS::findActiveSkill(MenuItemCooldown* button, Hero** owner) const {
@@ -617,8 +637,8 @@ void GameGS::setTouchSkill(MenuItemCooldown* button, Skill skill) {
     // A melee skill needs no target: the hero uses it where it stands.
     active->startExecution(Point());
     charge(button);
-    dispatchTutorialEvent("usedesant");
-    dispatchTutorialEvent("use" + active->getName());
+    tutorialEvent("usedesant");
+    tutorialEvent("use" + active->getName());
     button->showCancel(false);
     if (armed_ == button) armed_ = nullptr;
     requestedMode_ = TouchMode::hero;
@@ -660,13 +680,13 @@ bool GameGS::onTouchSkillEnded(engine::Touch* touch, Skill skill) {
   }
   if (skill == Skill::desant) {
     if (buttonDesant_) charge(buttonDesant_);
-    dispatchTutorialEvent("usedesant");
+    tutorialEvent("usedesant");
   } else if (skill == Skill::airstrike) {
     if (buttonBomb_) charge(buttonBomb_);
-    dispatchTutorialEvent("useairbomb");
+    tutorialEvent("useairbomb");
   } else {
     if (armed_) charge(armed_);
-    dispatchTutorialEvent("use" + (hero ? hero->getSkill() : std::string()));
+    tutorialEvent("use" + (hero ? hero->getSkill() : std::string()));
   }
   if (armed_) armed_->showCancel(false);
   armed_ = nullptr;
@@ -792,6 +812,7 @@ void GameGS::resetSelectedPlace() {
 
 void GameGS::onClickByTowerPlace(TowerPlace*) {
   AudioEngine::shared().playEffect("Click_2", false, 0);
+  levelTutorialEvent(board_, "_selectplace");
   if (currentMode_ == TouchMode::hero) setTouchNormal();
 }
 
