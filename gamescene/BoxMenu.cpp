@@ -9,6 +9,7 @@
 #include "gamescene/GameGS.h"
 #include "progress/UserData.h"
 #include "screens/DialogLayer.h"
+#include "screens/ItemShop.h"
 #include "gamescene/TutorialManager.h"
 #include "screens/ShopLayer2.h"
 
@@ -257,6 +258,7 @@ bool BoxMenu::setProperty(const std::string& name, const std::string& value) {
 MenuCallback BoxMenu::get_callback_by_description(const std::string& name) {
   if (name == "open") return [this](engine::Ref*) { send(kEventOpen); };
   if (name == "close") return [this](engine::Ref*) { send(kEventClose); };
+  if (name == "itemshop") return [](engine::Ref*) { ItemShop::open(); };
   if (name.rfind("item", 0) == 0 && name.size() > 4 && name.find_first_not_of("0123456789", 4) == std::string::npos) {
     const unsigned slot = static_cast<unsigned>(strTo<int>(name.substr(4)));
     return [this, slot](engine::Ref*) { pressItem(slot); };
