@@ -726,7 +726,10 @@ void MapLayer::handleLastGameResult(int result) {
       mlTowersInfo::shared().fetch(all);
       const bool allMax = std::all_of(all.begin(), all.end(), [&ud](const std::string& t) { return ud.tower_upgradeLevel(t) >= 5; });
       if (!all.empty() && !allMax)
-        if (auto lab = Laboratory2::create()) pushWindow(lab.ptr());
+        if (auto lab = Laboratory2::create()) {
+          pushWindow(lab.ptr());
+          dispatchTutorialEvent("map_openlab");
+        }
     }
     showDailyReward();
   }
