@@ -23,6 +23,7 @@
 #include "gamescene/ScoresNode.h"
 #include "gamescene/TowerMenus.h"
 #include "gamescene/TowerRadius.h"
+#include "gamescene/TutorialManager.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
@@ -37,6 +38,12 @@ constexpr int kZInterface = 9;
 engine::Director* director() { return engine::Director::getInstance(); }
 Size visibleSize() { return director()->getVisibleSize(); }
 std::string picture(const std::string& file) { return Config::get("resourceGameSceneFolder") + file; }
+
+// Tutorial events of this level: "level" + index + suffix.
+void tutorialEvent(const std::string& name) { TutorialManager::shared().dispatch(name); }
+void levelTutorialEvent(const GameBoard& board, const std::string& suffix) {
+  tutorialEvent("level" + std::to_string(board.getCurrentLevelIndex()) + suffix);
+}
 }  // namespace
 
 Point GameGS::ScrollTouchInfo::fitPosition(const Point& position, engine::Node* map, const Size& window) {
@@ -283,6 +290,8 @@ void GameGS::onCreateUnit(Unit* unit) {
     const std::string key = "showunitinfo_" + name;
     if (engine::FileUtils::getInstance()->isFileExist("ini/tutorial/units/" + name + ".xml") && !UserData::shared().get<bool>(key, false))
       UserData::shared().write<bool>(key, true);
+  } else if (unit->getType() == UnitType::tower) {
+    levelTutorialEvent(board_, "_buildtower");
   }
 }
 
@@ -291,13 +300,25 @@ void GameGS::onDeathUnit(Unit* unit) {
   if (unit && menuTower_ && menuTower_->getUnit() == unit) menuTower_->disappearance();
 }
 
-void GameGS::onStartWave(const WaveInfo&) { firstWaveStarted_ = true; }
+void GameGS::onStartWave(const WaveInfo&) {
+  firstWaveStarted_ = true;
+  levelTutorialEvent(board_, "_startwave" + std::to_string(WaveGenerator::shared().getWaveIndex()));
+}
 
 void GameGS::updateWaveCounter() {
   if (scores_) scores_->updateWaves();
 }
 
-bool GameGS::createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float) { return false; }
+bool GameGS::createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float) {
+  // Tutorial events of the wave icons: the first one of the level, and every one.
+  if (!tutorialIconSeen_) {
+    tutorialIconSeen_ = true;
+    if (board_.getCurrentLevelIndex() != 1) levelTutorialEvent(board_, "_enter");
+    if (!board_.getHeroes().empty()) levelTutorialEvent(board_, "_hero");
+  }
+  levelTutorialEvent(board_, "_waveicon");
+  return false;
+}
 
 void GameGS::updateSurvivalScore(int score) {
   if (scores_) scores_->updateSurvivalScore(score);
@@ -531,6 +552,7 @@ void GameGS::menuSkill(engine::Ref* sender, Skill skill) {
   setTouchSkill(button, skill);
   armed_ = button;
   button->showCancel(true);
+  tutorialEvent("clickskillbutton");
 }
 
 void GameGS::setTouchSkill(MenuItemCooldown*, Skill skill) {
@@ -558,6 +580,8 @@ bool GameGS::onTouchSkillEnded(engine::Touch* touch, Skill skill) {
     return false;
   }
   if (MenuItemCooldown* button = getSkillButton(skill)) button->run();
+  if (skill == Skill::desant) tutorialEvent("usedesant");
+  if (skill == Skill::airstrike) tutorialEvent("useairbomb");
   if (armed_) armed_->showCancel(false);
   armed_ = nullptr;
   setTouchNormal();
@@ -673,6 +697,7 @@ void GameGS::resetSelectedPlace() {
 
 void GameGS::onClickByTowerPlace(TowerPlace*) {
   AudioEngine::shared().playEffect("Click_2", false, 0);
+  levelTutorialEvent(board_, "_selectplace");
   if (currentMode_ == TouchMode::hero) setTouchNormal();
 }
 

@@ -169,6 +169,7 @@ class GameGS : public LayerExt, public BoardScene {
   TouchMode currentMode_ = TouchMode::disabled;
   bool updating_ = false;
   bool firstWaveStarted_ = false;
+  bool tutorialIconSeen_ = false;  // the level's first wave icon sent its tutorial events
 };
 
 // Sets the loading scene's game-scene builder (called once at start-up).
