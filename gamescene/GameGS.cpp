@@ -28,6 +28,7 @@
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/LoadLevelScene.h"
+#include "screens/ShopLayer.h"
 #include "units/Bullet.h"
 
 namespace {
@@ -408,7 +409,13 @@ void GameGS::menuPauseOff() {
       shadow->runAction(engine::Sequence::createWithTwoActions(engine::FadeTo::create(0.2f, 0), engine::RemoveSelf::create()));
 }
 
-void GameGS::menuShop(engine::Ref*, bool) {}
+void GameGS::menuShop(engine::Ref*, bool fromButton) {
+  // The list shop: the button offers the gift list, other callers (short gold) free gold.
+  auto shop = fromButton ? ShopLayer::create(false, false, true, true) : ShopLayer::create(false, true, false, true);
+  if (!shop) return;
+  engine::Audio::getInstance()->pauseAllEffects();
+  if (SmartScene* scene = getSmartScene()) scene->pushLayer(shop.ptr(), true);
+}
 
 void GameGS::onKeyReleased(engine::EventKeyboard::KeyCode key) {
   if (key == engine::EventKeyboard::KeyCode::KEY_BACK && isRunning()) menuPause(nullptr);
