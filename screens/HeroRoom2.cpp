@@ -429,6 +429,12 @@ void HeroCard::fetchMenu() {
   setText(this, "info/menu/levelup/normal/cost", toStr(price));
   setText(this, "info/menu/levelup/normal/text", localized(price == 0 ? "heroroom_freelevel" : "heroroom_levelup"));
   show(this, "info/menu/levelup/normal/icon", price > 0);
+  // A hero that has not joined yet says when it will.
+  const std::string name = heroName(number_);
+  const bool available = HeroExp::shared().isHeroAvailabled(name);
+  show(this, "info/lock", !available);
+  if (!available)
+    setText(this, "info/lock/text", localized("heroroom_unlock") + " " + toStr(HeroExp::shared().getLevelForUnlockHero(name)));
 }
 
 int HeroCard::getBuyLevelCost() const { return heroBuyLevelCost(number_); }
