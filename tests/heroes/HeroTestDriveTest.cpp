@@ -100,8 +100,9 @@ TEST_F(HeroTestDriveTest, LostLevelIsOfferedOnceWithTheQueuedHeroFreeOfFuel) {
 }
 
 TEST_F(HeroTestDriveTest, NoOfferBeforeTheFirstHeroLevelOrWhenDeclined) {
+  Config::set("minLevelHero", "2");  // heroes fight from the third level on
   HeroExp::shared().onCreate();
-  GameGS* gs = enterLevel(0);  // heroes fight from the third level on
+  GameGS* gs = enterLevel(1);
   LevelStatisticLayer* window = lose(gs);
   ASSERT_TRUE(window);
   EXPECT_FALSE(HeroTestDriveLayer::didLaunched());
