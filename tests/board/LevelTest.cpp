@@ -235,7 +235,7 @@ TEST_F(LevelTest, AbsurdNumbersInALevelFileAreTamed) {
   EXPECT_EQ(waves.front().scores.front(), INT_MAX);  // defaultscore="1e20"
   EXPECT_EQ(waves.front().delayOneUnit.front(), 0.f);
   EXPECT_EQ(waves.back().delayOneWave, 0.f);  // negative, and a not-a-number default
-  EXPECT_EQ(waves.back().delayOneUnit, (std::vector<float>{0.f, 0.f}));
+  EXPECT_EQ(waves.back().delayOneUnit, (std::deque<float>{0.f, 0.f}));
   ASSERT_EQ(board.getDecorations().size(), 1u);
   EXPECT_EQ(board.getDecorations()[0]->getLocalZOrder(), INT_MAX);
 }
