@@ -23,6 +23,7 @@
 #include "gamescene/ScoresNode.h"
 #include "gamescene/TowerMenus.h"
 #include "gamescene/TowerRadius.h"
+#include "gamescene/WaveIcon.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
@@ -265,7 +266,12 @@ void GameGS::startGame() {
     scheduleUpdate();
     updating_ = true;
   }
-  // No wave icon flies the camera in this game's levels: the interface is live at once.
+  // The interface opens when the camera flight of the first wave icon ends.
+}
+
+void GameGS::openInterface() {
+  if (interfaceOpened_) return;
+  interfaceOpened_ = true;
   setTouchNormal();
   if (menu_) menu_->setEnabled(true);
   for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
@@ -291,13 +297,64 @@ void GameGS::onDeathUnit(Unit* unit) {
   if (unit && menuTower_ && menuTower_->getUnit() == unit) menuTower_->disappearance();
 }
 
-void GameGS::onStartWave(const WaveInfo&) { firstWaveStarted_ = true; }
+void GameGS::onStartWave(const WaveInfo&) {
+  // A wave that starts without any icon (no road of its layer) opens the interface itself.
+  if (!interfaceOpened_) {
+    mapLayer_->stopAllActions();
+    openInterface();
+    firstWaveStarted_ = true;
+  }
+}
 
 void GameGS::updateWaveCounter() {
   if (scores_) scores_->updateWaves();
 }
 
-bool GameGS::createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float) { return false; }
+bool GameGS::createIconForWave(const std::vector<Point>& route, const WaveInfo&, UnitLayer layer, float delay) {
+  if (route.empty() || !interface_) return false;
+  IntrusivePtr<WaveIcon> icon = WaveIcon::create(route.front(), delay, waveCooldown_, layer, mapLayer_,
+                                                 [this](WaveIcon* i, float elapsed, float duration) { startWave(i, elapsed, duration); });
+  if (!icon) return false;
+  waveIcons_.push_back(icon);
+  interface_->addChild(icon, 100);
+  if (firstIcon_) {
+    firstIcon_ = false;
+    flyCameraAboveMap(route.front());
+  }
+  return true;
+}
+
+void GameGS::startWave(WaveIcon* icon, float elapsed, float duration) {
+  const Point at = icon ? icon->getPosition() : Point();
+  const int reward = board_.startWave(elapsed, duration);
+  if (reward > 0) createAddMoneyNodeForWave(static_cast<unsigned>(reward), at);
+  removeIconsForWave();
+  AudioEngine::shared().playMusic(xmlLoader::macros::parse("##music_gamebattle##"), true);
+  firstWaveStarted_ = true;
+}
+
+void GameGS::removeIconsForWave() {
+  // The pressed icon may be the caller: the list lets go only after every icon left the tree.
+  std::vector<IntrusivePtr<WaveIcon>> icons;
+  icons.swap(waveIcons_);
+  for (auto& icon : icons) icon->removeFromParent();
+}
+
+void GameGS::onWaveFinished() {
+  for (auto& icon : waveIcons_) icon->setActive();
+}
+
+void GameGS::createAddMoneyNodeForWave(unsigned amount, const Point& position) {
+  if (amount == 0 || !interface_) return;
+  xmlLoader::macros::set("scores", std::to_string(amount));
+  xmlLoader::macros::set("position", toStr<Point>(position));
+  IntrusivePtr<engine::Node> node = xmlLoader::load_node("ini/gamescene/gearforwave.xml");
+  xmlLoader::macros::erase("scores");
+  xmlLoader::macros::erase("position");
+  if (!node) return;
+  interface_->addChild(node, 101);
+  if (auto* ext = dynamic_cast<NodeExt*>(node.ptr())) ext->runEvent("run");
+}
 
 void GameGS::updateSurvivalScore(int score) {
   if (scores_) scores_->updateSurvivalScore(score);
@@ -410,6 +467,7 @@ void GameGS::restartLevel() {
   if (menuTower_) menuTower_->disappearance();
   if (menuDig_) menuDig_->disappearance();
   hideRadius();
+  removeIconsForWave();
   board_.clear();
   if (scores_) scores_->removeFromParent();
   removeAllChildren();
@@ -457,12 +515,7 @@ void GameGS::flyCameraAboveMap(const Point& point) {
   mapLayer_->setPosition(start);
   mapLayer_->runAction(engine::Sequence::create(std::vector<engine::FiniteTimeAction*>{
       engine::DelayTime::create(1), engine::EaseInOut::create(engine::MoveTo::create(1.5f, target), 2),
-      engine::CallFunc::create([this] {
-        setTouchNormal();
-        if (menu_) menu_->setEnabled(true);
-        for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
-          if (b) b->run();
-      })}));
+      engine::CallFunc::create([this] { openInterface(); })}));
 }
 
 // ---- touches ----------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class ScoresNode;
 class MenuCreateTower;
 class MenuTower;
 class MenuDig;
+class WaveIcon;
 
 enum class TouchMode : int32_t { normal = 0, desant = 1, airstrike = 2, hero = 3, heroSkill = 4, disabled = 5 };
 
@@ -59,9 +60,10 @@ class GameGS : public LayerExt, public BoardScene {
   void onCreateUnit(Unit* unit) override;
   void onDeathUnit(Unit* unit) override;
   void onStartWave(const WaveInfo&) override;
-  void onWaveFinished() override {}
+  void onWaveFinished() override;
   void updateWaveCounter() override;
   bool createIconForWave(const std::vector<Point>& route, const WaveInfo&, UnitLayer, float delay) override;
+  void createAddMoneyNodeForWave(unsigned amount, const Point& position) override;
   void onFinishGame(const FinishLevelParams& params) override;
   void updateSurvivalScore(int score) override;
   void shake(float strength) override;
@@ -81,6 +83,13 @@ class GameGS : public LayerExt, public BoardScene {
   void addObject(engine::Node* node, int z);
   void removeObject(engine::Node* node);
   void flyCameraAboveMap(const Point& point);
+  // ---- wave icons ---------------------------------------------------------------------
+  // A wave icon was pressed (or its ring ran out): pays the early-start reward, lets the
+  // wave generator run on and removes every icon.
+  void startWave(WaveIcon* icon, float elapsed, float duration);
+  void removeIconsForWave();
+  const std::vector<IntrusivePtr<WaveIcon>>& getWaveIcons() const { return waveIcons_; }
+  bool isFirstWaveStarted() const { return firstWaveStarted_; }
   MenuCallback get_callback_by_description(const std::string& name) override;
   bool setProperty(const std::string& name, const std::string& value) override;
   using NodeExt::setProperty;
@@ -169,6 +178,11 @@ class GameGS : public LayerExt, public BoardScene {
   TouchMode currentMode_ = TouchMode::disabled;
   bool updating_ = false;
   bool firstWaveStarted_ = false;
+  std::vector<IntrusivePtr<WaveIcon>> waveIcons_;
+  bool firstIcon_ = true;
+  // The end of the camera flight opens the interface; true once that happened.
+  bool interfaceOpened_ = false;
+  void openInterface();
 };
 
 // Sets the loading scene's game-scene builder (called once at start-up).
