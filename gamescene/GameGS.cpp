@@ -23,6 +23,7 @@
 #include "gamescene/ScoresNode.h"
 #include "gamescene/TowerMenus.h"
 #include "gamescene/TowerRadius.h"
+#include "gamescene/TutorialManager.h"
 #include "gamescene/WaveIcon.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
@@ -38,6 +39,12 @@ constexpr int kZInterface = 9;
 engine::Director* director() { return engine::Director::getInstance(); }
 Size visibleSize() { return director()->getVisibleSize(); }
 std::string picture(const std::string& file) { return Config::get("resourceGameSceneFolder") + file; }
+
+// Tutorial events of this level: "level" + index + suffix.
+void tutorialEvent(const std::string& name) { TutorialManager::shared().dispatch(name); }
+void levelTutorialEvent(const GameBoard& board, const std::string& suffix) {
+  tutorialEvent("level" + std::to_string(board.getCurrentLevelIndex()) + suffix);
+}
 }  // namespace
 
 Point GameGS::ScrollTouchInfo::fitPosition(const Point& position, engine::Node* map, const Size& window) {
@@ -289,6 +296,8 @@ void GameGS::onCreateUnit(Unit* unit) {
     const std::string key = "showunitinfo_" + name;
     if (engine::FileUtils::getInstance()->isFileExist("ini/tutorial/units/" + name + ".xml") && !UserData::shared().get<bool>(key, false))
       UserData::shared().write<bool>(key, true);
+  } else if (unit->getType() == UnitType::tower) {
+    levelTutorialEvent(board_, "_buildtower");
   }
 }
 
@@ -304,6 +313,7 @@ void GameGS::onStartWave(const WaveInfo&) {
     openInterface();
     firstWaveStarted_ = true;
   }
+  levelTutorialEvent(board_, "_startwave" + std::to_string(WaveGenerator::shared().getWaveIndex()));
 }
 
 void GameGS::updateWaveCounter() {
@@ -317,10 +327,15 @@ bool GameGS::createIconForWave(const std::vector<Point>& route, const WaveInfo&,
   if (!icon) return false;
   waveIcons_.push_back(icon);
   interface_->addChild(icon, 100);
+  // The first icon of the level flies the camera over its road and sends the level's
+  // entry events; every icon sends its own.
   if (firstIcon_) {
     firstIcon_ = false;
     flyCameraAboveMap(route.front());
+    if (board_.getCurrentLevelIndex() != 1) levelTutorialEvent(board_, "_enter");
+    if (!board_.getHeroes().empty()) levelTutorialEvent(board_, "_hero");
   }
+  levelTutorialEvent(board_, "_waveicon");
   return true;
 }
 
@@ -330,6 +345,7 @@ void GameGS::startWave(WaveIcon* icon, float elapsed, float duration) {
   if (reward > 0) createAddMoneyNodeForWave(static_cast<unsigned>(reward), at);
   removeIconsForWave();
   AudioEngine::shared().playMusic(xmlLoader::macros::parse("##music_gamebattle##"), true);
+  levelTutorialEvent(board_, "_startwave");
   firstWaveStarted_ = true;
 }
 
@@ -584,6 +600,7 @@ void GameGS::menuSkill(engine::Ref* sender, Skill skill) {
   setTouchSkill(button, skill);
   armed_ = button;
   button->showCancel(true);
+  tutorialEvent("clickskillbutton");
 }
 
 void GameGS::setTouchSkill(MenuItemCooldown*, Skill skill) {
@@ -611,6 +628,8 @@ bool GameGS::onTouchSkillEnded(engine::Touch* touch, Skill skill) {
     return false;
   }
   if (MenuItemCooldown* button = getSkillButton(skill)) button->run();
+  if (skill == Skill::desant) tutorialEvent("usedesant");
+  if (skill == Skill::airstrike) tutorialEvent("useairbomb");
   if (armed_) armed_->showCancel(false);
   armed_ = nullptr;
   setTouchNormal();
@@ -726,6 +745,7 @@ void GameGS::resetSelectedPlace() {
 
 void GameGS::onClickByTowerPlace(TowerPlace*) {
   AudioEngine::shared().playEffect("Click_2", false, 0);
+  levelTutorialEvent(board_, "_selectplace");
   if (currentMode_ == TouchMode::hero) setTouchNormal();
 }
 

@@ -179,7 +179,7 @@ class GameGS : public LayerExt, public BoardScene {
   bool updating_ = false;
   bool firstWaveStarted_ = false;
   std::vector<IntrusivePtr<WaveIcon>> waveIcons_;
-  bool firstIcon_ = true;
+  bool firstIcon_ = true;  // the level's first wave icon flies the camera and sends the entry events
   // The end of the camera flight opens the interface; true once that happened.
   bool interfaceOpened_ = false;
   void openInterface();

@@ -35,7 +35,6 @@ bool IndicatorNode::init() {
     engine::Sprite* s = engine::FileUtils::getInstance()->isFileExist(kSquare) ? engine::Sprite::create(kSquare) : nullptr;
     if (!s) s = engine::Sprite::create();
     s->setAnchorPoint(Point(0, 0));
-    s->setScale(IndicatorWidth, 4);
     s->setColor(color);
     return IntrusivePtr<engine::Sprite>(s);
   };
@@ -43,12 +42,19 @@ bool IndicatorNode::init() {
   foreground_ = make(engine::Color3B(0, 192, 0));
   addChild(background_, -1);
   addChild(foreground_, 1);
+  // The bar picture may be any size (a plain square, or an empty sprite when it is missing):
+  // scale it to IndicatorWidth x 4 design units.
+  const engine::Size size = background_->getContentSize();
+  unitScaleX_ = size.width > 0 ? 1.f / size.width : 1.f;
+  const float unitScaleY = size.height > 0 ? 1.f / size.height : 1.f;
+  background_->setScale(IndicatorWidth * unitScaleX_, 4 * unitScaleY);
+  foreground_->setScale(IndicatorWidth * unitScaleX_, 4 * unitScaleY);
   return true;
 }
 
 void IndicatorNode::setProgress(float p) {
   progress_ = std::clamp(p, 0.f, 1.f);
-  foreground_->setScaleX(progress_ * IndicatorWidth);
+  foreground_->setScaleX(progress_ * IndicatorWidth * unitScaleX_);
   if (label_) {
     char text[64];
     std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(maximum_ * p), static_cast<int>(maximum_));

@@ -36,6 +36,7 @@ class IndicatorNode : public engine::Node {
   IntrusivePtr<engine::Label> label_;
   float maximum_ = 0;
   float progress_ = 1;
+  float unitScaleX_ = 1;  // one design unit of bar width in picture scale
 };
 
 class Unit : public engine::Node, public NodeExt, public MachineUnit {

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "progress/LevelParams.h"
 #include "tests/screens/ScreensFixture.h"
+#include "units/Unit.h"
 #include "units/mlTowersInfo.h"
 
 namespace {
@@ -92,6 +93,31 @@ TEST_F(CampaignTest, FirstLevelIsWonBySimpleBuildsAndLostByDoingNothing) {
   SimulationResult full = play(0, "", "gun");
   EXPECT_TRUE(full.victory);
   EXPECT_EQ(full.stars, 3);
+}
+
+// Every fighting unit of the campaign shows its health bar as a 30 x 4 strip just above its
+// picture, whatever size the bar picture has.
+TEST_F(CampaignTest, HealthBarsAreSmallStripsAboveTheUnits) {
+  for (const char* file : {"scrapper.xml", "runner.xml", "drone.xml", "crusher.xml", "juggernaut.xml", "desant.xml",
+                           "hero/hero1.xml", "hero/hero2.xml"}) {
+    SCOPED_TRACE(file);
+    IntrusivePtr<Unit> unit = Unit::create("ini/units", file);
+    ASSERT_TRUE(unit);
+    IndicatorNode* bar = unit->getHealthIndicator();
+    engine::Node* body = unit->getChildByName("body");
+    ASSERT_TRUE(bar && body);
+    engine::Rect strip;
+    for (engine::Node* part : bar->getChildren()) {
+      engine::Rect r = part->getBoundingBox();
+      strip = engine::Rect(bar->getPosition().x + r.origin.x, bar->getPosition().y + r.origin.y, r.size.width, r.size.height);
+      EXPECT_NEAR(r.size.width, IndicatorWidth, 0.01f);
+      EXPECT_NEAR(r.size.height, 4.f, 0.01f);
+    }
+    const engine::Rect picture = body->getBoundingBox();
+    EXPECT_GE(strip.origin.y, picture.origin.y + picture.size.height - 8);
+    EXPECT_LE(strip.origin.y, picture.origin.y + picture.size.height + 12);
+    EXPECT_NEAR(strip.origin.x + strip.size.width / 2, picture.origin.x + picture.size.width / 2, 2.f);
+  }
 }
 
 }  // namespace

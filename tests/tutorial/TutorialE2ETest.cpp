@@ -1,0 +1,115 @@
+// End-to-end: a new player in the real kelvaro binary meets the first level's tutorial. The
+// hint points at a tower place; tapping the place brings the build hint, building the tower
+// brings the landing-party hint; the saved data counts every step, so none shows again.
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  // Colour at design coordinates (y up) as 0xRRGGBB.
+  unsigned at(int x, int y) const {
+    const unsigned char* p = &rgba[(size_t(h - 1 - y) * w + x) * 4];
+    return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
+  }
+};
+
+Picture readPng(const fs::path& path) {
+  Picture p;
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return p;
+  img.format = PNG_FORMAT_RGBA;
+  p.w = int(img.width);
+  p.h = int(img.height);
+  p.rgba.resize(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, p.rgba.data(), 0, nullptr)) p = Picture();
+  return p;
+}
+
+bool near(unsigned a, unsigned b, int tolerance = 30) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > tolerance) return false;
+  return true;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The art's colours: the hint arrow and the information edge of the speech plate.
+constexpr unsigned kArrow = 0xffd34e;
+constexpr unsigned kPlateEdge = 0x6fb3d8;
+
+struct TutorialE2E : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    if (!fs::exists(fs::path(KELVARO_BINARY_DIR) / "kelvaro")) GTEST_SKIP() << "kelvaro is not built";
+    dir = fs::temp_directory_path() / ("kelvaro_e2e_tutorial_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  // A new player (fresh save) with the taps (design points); returns the last frame.
+  Picture play(const std::string& taps, int frames) {
+    fs::remove_all(dir / "save");
+    fs::create_directories(dir / "save");
+    const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 250 '" +
+                            bin.string() + "' --data '" + (fs::path(KELVARO_BINARY_DIR) / "data").string() +
+                            "' --save-dir '" + (dir / "save").string() + "' --window 1136x640 --screenshot '" +
+                            (dir / "shot.png").string() + "' --frames " + std::to_string(frames) + " " + taps + " > '" +
+                            (dir / "log.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << slurp(dir / "log.txt");
+    return readPng(dir / "shot.png");
+  }
+  std::string saved() const { return slurp(dir / "save" / "xmlfile_pugi.xml"); }
+  static bool counter(const std::string& save, const std::string& name, int value) {
+    return save.find("<tutorial" + name + " value=\"" + std::to_string(value) + "\"") != std::string::npos;
+  }
+};
+
+// Licence, Play, the first flag, Normal: the first level runs from about frame 640.
+const std::string kToLevel = "--tap 443,203@200 --tap 567,180@350 --tap 165,290@520 --tap 708,393@580";
+// The place at map (680, 470) (screen 680,362), the cannon's button and its confirm button.
+const std::string kBuild = " --tap 680,362@1000 --tap 616,440@1030 --tap 616,440@1060";
+
+TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
+  Picture first = play(kToLevel, 900);
+  ASSERT_GT(first.w, 0);
+  // The arrow above the place and the speech plate above it.
+  EXPECT_TRUE(near(first.at(680, 454), kArrow)) << std::hex << first.at(680, 454);
+  EXPECT_TRUE(near(first.at(456, 499), kPlateEdge)) << std::hex << first.at(456, 499);
+  std::string save = saved();
+  EXPECT_TRUE(counter(save, "level1_place", 1)) << save;
+
+  Picture built = play(kToLevel + kBuild, 1100);
+  ASSERT_GT(built.w, 0);
+  // The place hint is gone; the landing-party hint points at its button.
+  EXPECT_FALSE(near(built.at(680, 454), kArrow));
+  EXPECT_TRUE(near(built.at(966, 162), kArrow)) << std::hex << built.at(966, 162);
+  EXPECT_TRUE(near(built.at(472, 195), kPlateEdge)) << std::hex << built.at(472, 195);
+  save = saved();
+  EXPECT_TRUE(counter(save, "level1_place", 2)) << save;
+  EXPECT_TRUE(counter(save, "level1_build", 2)) << save;
+  EXPECT_TRUE(counter(save, "level1_skill", 1)) << save;
+}
+
+}  // namespace
