@@ -1,6 +1,7 @@
 // End-to-end: the real kelvaro binary, from the title through the map and the loading scene
 // into the first level, where a tap on a tower place opens the build menu with all four
-// towers and two presses build the rifle nest; the screenshots show the menu and the tower.
+// towers and two presses build the rifle nest; the screenshots show the build menu and then
+// the new tower's own menu.
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -89,11 +90,13 @@ TEST(GameSceneE2E, FourTowerBuildMenuBuildsTheRifleNest) {
   EXPECT_TRUE(near(menu.at(746 - 20, 192 + 20), 0x9a9187, 40)) << "tesla is not locked";
   fs::remove_all(dir / "save");
   fs::create_directories(dir / "save");
-  Picture after = play(dir, toLevel + open + build, 1100);
+  // Built, the level's tutorial explains the next step over the map; a tap on the new tower
+  // then opens its own menu: sell (an orange coin below) and the lock above (the laboratory
+  // has not opened level 2 of the gun yet).
+  Picture after = play(dir, toLevel + open + build + " --tap 680,258@1090", 1110);
   ASSERT_GT(after.w, 0);
-  // The rifle nest's brick base and sandbags stand on the place now.
-  EXPECT_TRUE(near(after.at(680, 263), 0xc0442e, 40)) << "no rifle nest on the place";
-  EXPECT_TRUE(near(after.at(680, 281), 0xe0cfa6, 40)) << "no sandbags on the place";
+  EXPECT_TRUE(near(after.at(660, 175), 0xe08a2c, 40)) << "no tower menu (sell) on the place";
+  EXPECT_TRUE(near(after.at(660, 350), 0x7a6f66, 40)) << "no upgrade lock on the rifle nest";
   const std::string saved = slurp(dir / "save" / "xmlfile_pugi.xml");
   EXPECT_NE(saved.find("<scores_3 value=\"9\""), std::string::npos) << "the level did not start (fuel not paid)";
   fs::remove_all(dir);
