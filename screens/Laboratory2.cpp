@@ -10,6 +10,7 @@
 #include "framework/AudioEngine.h"
 #include "framework/ImageManager.h"
 #include "framework/ScrollMenu.h"
+#include "framework/SmartScene.h"
 #include "framework/Text.h"
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
@@ -18,6 +19,7 @@
 #include "screens/DialogLayer.h"
 #include "screens/LayoutSheets.h"
 #include "screens/MapLayer.h"
+#include "screens/TowerDescriptionLayer.h"
 #include "units/mlTowersInfo.h"
 
 namespace {
@@ -135,7 +137,7 @@ void Laboratory2::buildItems() {
     xmlLoader::macros::erase("towerlevel");
     if (!item) continue;
     item->setName(name);
-    item->setCallback([this, name](engine::Ref*) { upgradeTower(name); });
+    item->setCallback([this, name](engine::Ref*) { showDescription(name); });
     if (menu)
       menu->addItem(item.ptr());
     else
@@ -163,6 +165,21 @@ bool Laboratory2::upgradeTower(const std::string& name) {
     return false;
   }
   MapLayer* map = MapLayer::running();
-  if (!map || !map->openShopFromLaboratory()) disappearance();
+  if (!map || !map->openShopFromLaboratory()) {
+    disappearance();
+    return true;
+  }
   return false;
+}
+
+void Laboratory2::showDescription(const std::string& name) {
+  IntrusivePtr<Laboratory2> keep(this);
+  auto card = TowerDescriptionLayer::create(name, [keep, name] { return keep->upgradeTower(name); });
+  if (!card) {
+    // Without the card (switched off) a tap buys the next level at once.
+    upgradeTower(name);
+    return;
+  }
+  if (auto* scene = getSmartScene()) scene->pushLayer(card.ptr(), true);
+  dispatchTutorialEvent("lab_clickupgrade");
 }

@@ -34,8 +34,12 @@ class Laboratory2 : public LayerExt {
   bool setProperty(const std::string& name, const std::string& value) override;
 
   void buildItems();
-  // One laboratory level for gold; false when the gold is short (a dialog or notice then says so).
+  // One laboratory level for gold; false when the gold is short (a dialog or the shop then
+  // takes over). True also when the screen closed itself for want of a shop.
   bool upgradeTower(const std::string& name);
+  // The tower's card with its upgrade button (when "lab_usepopup" is on; otherwise the level
+  // is bought at once).
+  void showDescription(const std::string& name);
   LaboratoryTowerItem* item(const std::string& name);
   bool useDialog() const { return useDialog_; }
 

@@ -19,6 +19,7 @@
 #include "progress/LevelParams.h"
 #include "progress/UserData.h"
 #include "screens/MapLayer.h"
+#include "services/Leaderboard.h"
 #include "services/ServiceLocator.h"
 
 std::vector<std::string> setLaunchMacros(int index) {
@@ -165,6 +166,7 @@ bool LaunchLevelLayer2::init(int index, bool survival) {
   set("starhard_visible", toStr(ud.get<int>("levelstars_" + toStr(index), 0) > 2));
   NodeExt::load(file);
   eraseMacros(names);
+  MapLayer::prepairNodeByConfiguration(this);
   fetch();
   onBackKey(this, [this] { disappearance(); });
   runEvent("appearance");
@@ -197,5 +199,7 @@ MenuCallback LaunchLevelLayer2::get_callback_by_description(const std::string& d
       mode_ = d == "normal" ? 1 : 2;
       fetch();
     };
+  if (d == "leaderboards_level") return [this](engine::Ref*) { Leaderboard::shared().openLevel(index_); };
+  if (d == "leaderboards_total") return [](engine::Ref*) { Leaderboard::shared().openGLobal(); };
   return LayerExt::get_callback_by_description(d);
 }

@@ -27,6 +27,8 @@
 #include "progress/UserData.h"
 #include "screens/DailyReward.h"
 #include "screens/DialogLayer.h"
+#include "screens/ItemShop.h"
+#include "screens/Laboratory.h"
 #include "screens/Laboratory2.h"
 #include "screens/LaunchLevelLayer.h"
 #include "screens/LayoutSheets.h"
@@ -36,7 +38,9 @@
 #include "screens/RouleteLayer.h"
 #include "screens/SettingsLayer.h"
 #include "screens/SlotMachineLayer.h"
+#include "screens/ShopLayer.h"
 #include "screens/ShopLayer2.h"
+#include "screens/SurvivalLayer.h"
 #include "services/Leaderboard.h"
 #include "services/ServiceLocator.h"
 #include "units/mlTowersInfo.h"
@@ -566,12 +570,13 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
   if (d == "pushgame_hardmode") return [this](engine::Ref* s) { cb_game(s, 2); };
   if (d == "pushgame_survivalmode") return [this](engine::Ref* s) { cb_game(s, 3); };
   if (d == "unlock") return [this](engine::Ref* s) { cb_unlock(s); };
-  if (d == "laboratory" || d == "laboratory2")
+  if (d == "laboratory") return [this](engine::Ref* s) { cb_lab(s); };
+  if (d == "laboratory2") return [this](engine::Ref* s) { cb_lab2(s); };
+  if (d == "itemshop") return [this](engine::Ref* s) { cb_itemshop(s); };
+  if (d == "survival")
     return [this](engine::Ref*) {
-      auto lab = Laboratory2::create();
-      if (!lab) return;
-      pushWindow(lab.ptr());
-      dispatchTutorialEvent("map_openlab");
+      auto list = SurvivalLayer::create();
+      pushWindow(list.ptr());
     };
   if (d == "shop")
     return [this](engine::Ref* s) {
@@ -614,9 +619,37 @@ void MapLayer::cb_shop(engine::Ref*, int tab, int page) {
 }
 
 IntrusivePtr<engine::Layer> MapLayer::createShop(int tab, int page) {
-  // The tabbed shop serves every "shopversion" in this build.
+  if (strTo<int>(Config::get("shopversion")) < 2) {
+    auto shop = ShopLayer::create(strTo<bool>(Config::get("useFreeFuel")), true, false, false);
+    return IntrusivePtr<engine::Layer>(shop.ptr());
+  }
   auto shop = ShopLayer2::create(tab, page);
   return IntrusivePtr<engine::Layer>(shop.ptr());
+}
+
+void MapLayer::cb_lab(engine::Ref* sender) {
+  if (strTo<int>(Config::get("labversion")) >= 2) {
+    cb_lab2(sender);
+    return;
+  }
+  auto lab = Laboratory::create();
+  if (!lab) return;
+  pushWindow(lab.ptr());
+  dispatchTutorialEvent("map_openlab");
+}
+
+void MapLayer::cb_lab2(engine::Ref*) {
+  auto lab = Laboratory2::create();
+  if (!lab) return;
+  pushWindow(lab.ptr());
+  dispatchTutorialEvent("map_openlab");
+}
+
+void MapLayer::cb_itemshop(engine::Ref*) {
+  auto shop = ItemShop::create();
+  if (!shop) return;
+  pushWindow(shop.ptr());
+  dispatchTutorialEvent("map_openitemshop");
 }
 
 bool MapLayer::openShopFromLaboratory() {
@@ -725,8 +758,7 @@ void MapLayer::handleLastGameResult(int result) {
       std::vector<std::string> all;
       mlTowersInfo::shared().fetch(all);
       const bool allMax = std::all_of(all.begin(), all.end(), [&ud](const std::string& t) { return ud.tower_upgradeLevel(t) >= 5; });
-      if (!all.empty() && !allMax)
-        if (auto lab = Laboratory2::create()) pushWindow(lab.ptr());
+      if (!all.empty() && !allMax) cb_lab(nullptr);
     }
     showDailyReward();
   }

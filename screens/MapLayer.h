@@ -87,6 +87,10 @@ class MapLayer : public LayerExt, public LayerBlur {
   // Navigation.
   void cb_back(engine::Ref* sender);
   void cb_shop(engine::Ref* sender, int tab, int page);
+  // The laboratory of "labversion" (the first form below 2), the second form, the item shop.
+  void cb_lab(engine::Ref* sender);
+  void cb_lab2(engine::Ref* sender);
+  void cb_itemshop(engine::Ref* sender);
   IntrusivePtr<engine::Layer> createShop(int tab, int page);
   // Gold is short in the laboratory or the survival list: a tutorial, or the shop on its gold tab.
   bool openShopFromLaboratory();

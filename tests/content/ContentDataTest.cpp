@@ -112,10 +112,19 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by an air strike while it loads its unit file
       "airplane_bomb_posx1", "airplane_bomb_posy1", "airplane_bomb_posx2", "airplane_bomb_posy2",
       "airplane_bomb_posx3", "airplane_bomb_posy3",
-      // set by the laboratory for each tower item
-      "towername", "towerlevel",
+      // set by the laboratory for each tower item and its tower card
+      "towername", "towerlevel", "tower_name", "tower_name_localised", "tower_level", "tower_levelnext",
+      "tower_dmg", "tower_rng", "tower_rte", "tower_dmg_inc", "tower_rng_inc", "tower_rte_inc", "tower_dmg_vis",
+      "tower_rng_vis", "tower_rte_vis", "tower_price", "upgrade_availabled",
+      // set by the item shop's flight and the survival list's columns
+      "centerx", "centery", "right", "lives_count", "level_count", "level_count_plus_one", "level_price",
+      "level_type", "level_locked", "level_score",
+      // set by the second launch window
+      "with_heroes", "starhard_visible",
       // set by the shop while it loads its layout
       "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled",
+      // set by the shop from ini/bonusitems.xml (NAME_cost)
+      "bonus_mine_cost", "bonus_glue_cost",
       // set by the prize wheel while it loads its sectors, prize and spin
       "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime",
       // set by the slot machine for each reel's run

@@ -10,6 +10,7 @@
 #include "progress/Achievements.h"
 #include "progress/ScoreCounter.h"
 #include "screens/Laboratory2.h"
+#include "screens/TowerDescriptionLayer.h"
 #include "units/mlTowersInfo.h"
 
 namespace {
@@ -64,7 +65,14 @@ TEST_F(LabTest, UpgradeCostsTheListedGoldAndPersists) {
   EXPECT_TRUE(gun->getChildByPath("iconupgrade")->isVisible()) << "350 gold covers 300";
   EXPECT_TRUE(lab->item("cannon")->getChildByPath("iconbuy")->isVisible()) << "cannon is not available yet";
 
-  gun->getCallback()(gun);  // tapping the item buys the next level
+  gun->getCallback()(gun);  // tapping the item opens its card
+  auto* card = dynamic_cast<TowerDescriptionLayer*>(scene->getTopLayer());
+  ASSERT_TRUE(card) << "no tower card";
+  EXPECT_EQ(card->towerName(), "gun");
+  EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), 350) << "the card alone buys nothing";
+  card->cb_upgrade(nullptr);  // its upgrade button buys the next level
+  frames(30);
+  EXPECT_NE(scene->getTopLayer(), card) << "the card stays after the purchase";
   EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), 50);
   EXPECT_EQ(UserData::shared().tower_upgradeLevel("gun"), 3);
   EXPECT_EQ(levelText(gun), "3") << "item not refreshed";

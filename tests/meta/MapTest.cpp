@@ -167,6 +167,7 @@ TEST_F(MapTest, StarLockedLocationOpensForItsStars) {
 }
 
 TEST_F(MapTest, LaunchWindowStartsTheLevelOnlyWithEnoughFuel) {
+  Config::set("launchversion", "1");  // the first form
   setPassed(2);
   UserData::shared().level_setScoresByIndex(1, 2);
   openMap();
@@ -304,5 +305,8 @@ TEST_F(MapTest, SecondLaunchWindowSwitchesModesAndShowsTheBestStars) {
   EXPECT_FALSE(window->getChildByPath("normal")->isVisible());
   EXPECT_TRUE(window->getChildByPath("caption/hard")->isVisible());
   EXPECT_FALSE(xmlLoader::macros::isExist("star1_visible"));
-  EXPECT_FALSE(LaunchLevelLayer2::create(2, true)) << "survival window without its layout";
+  auto survival = LaunchLevelLayer2::create(2, true);
+  ASSERT_TRUE(survival);
+  EXPECT_EQ(survival->mode(), 3);
+  EXPECT_FALSE(survival->getChildByPath("normal")) << "the survival form offers survival only";
 }
