@@ -38,6 +38,8 @@ struct HeroControlTest : ScreensTest {
     GameGS::getInstance()->getGameBoard().loadLevel(0, GameMode::normal);
     director->pushScene(scene);
     frames(2);
+    // The first wave icon flies the camera over the map; the interface opens when it lands.
+    framesUntil([] { return GameGS::getInstance()->getTouchMode() == TouchMode::normal; });
     return GameGS::getInstance();
   }
   void tapMap(GameGS* gs, const Point& mapPoint) {
