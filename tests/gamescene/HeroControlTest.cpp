@@ -88,6 +88,7 @@ TEST_F(HeroControlTest, ARestartGivesTheNewLevelItsOwnPortraits) {
   frames(2);
   GameGS* fresh = GameGS::getInstance();
   ASSERT_TRUE(fresh && fresh != gs);
+  framesUntil([&] { return fresh->getTouchMode() == TouchMode::normal; });  // the new level's camera flight
   Hero* h = hero(fresh);
   ASSERT_TRUE(h);
   ASSERT_TRUE(fresh->getHeroIcon(h));
@@ -130,6 +131,8 @@ TEST_F(HeroControlTest, TapSelectsTheHeroAndATapOnARoadSendsIt) {
 TEST_F(HeroControlTest, ADragOfFiftyScrollsInsteadOfSelecting) {
   GameGS* gs = enterLevel();
   Hero* h = hero(gs);
+  // The first wave's icon waits at the road entry, just beside the hero: call the wave first.
+  gs->startWave(nullptr, 0, 0);
   auto* touches = director->getEventDispatcher();
   struct Case {
     float drag;
