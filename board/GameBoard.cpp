@@ -7,12 +7,14 @@
 #include <cstdlib>
 
 #include "app/Config.h"
+#include "engine/FileUtils.h"
 #include "engine/Sprite.h"
 #include "framework/AudioEngine.h"
 #include "engine/Log.h"
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
 #include "progress/LevelParams.h"
+#include "progress/Saturate.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "services/Leaderboard.h"
@@ -249,7 +251,7 @@ void GameBoard::loadDecorations(const pugi::xml_node& node) {
     decoration->setName(name);
     Point position(d.attribute("x").as_float(0), d.attribute("y").as_float(0));
     decoration->setPosition(position);
-    int z = static_cast<int>(d.attribute("z").as_float(0));
+    int z = saturatedInt(d.attribute("z").as_float(0));
     std::string action = d.attribute("action").as_string();
     if (!action.empty())
       if (IntrusivePtr<engine::Action> a = xmlLoader::load_action(action)) decoration->runAction(a->clone());
@@ -401,7 +403,7 @@ int GameBoard::startWave(float elapsed, float duration) {
   int reward = 0;
   if (duration > 0.001f) {
     float fraction = std::clamp(elapsed / duration, 0.f, 1.f);
-    reward = static_cast<int>(static_cast<float>(maxScoreForStartWave_) * (1 - fraction));
+    reward = saturatedInt(static_cast<double>(maxScoreForStartWave_) * (1 - fraction));
     if (reward > 0) counter().addMoney(currency::kGears, reward, false);
   }
   WaveGenerator::shared().resume();
@@ -786,7 +788,8 @@ void GameBoard::death(IntrusivePtr<Unit> unit) {
     return;
   }
   IntrusivePtr<Unit> hold = unit;
-  if (!dynamic_cast<Bullet*>(unit.ptr())) finish_.scores += getScoreForUnit(unit);
+  if (!dynamic_cast<Bullet*>(unit.ptr()))
+    finish_.scores = saturated(static_cast<long long>(finish_.scores) + getScoreForUnit(unit));
   unit->stopLoopedSounds();
   unit->removeFromParent();
   dying_.erase(unit);
@@ -800,9 +803,15 @@ void GameBoard::remove(IntrusivePtr<Unit> unit) {
   if (lifeCost > 0) {
     std::string sound = xmlLoader::macros::parse("##sound_gameplayerdamage##");
     if (!sound.empty()) AudioEngine::shared().playEffect(sound, false, 0);
-    counter().subMoney(currency::kLives, lifeCost, false, "game:playerdamage");
+    // Several creeps can arrive in one frame: the lives stop at 0 (the level ends as a defeat
+    // at the end of that frame), they never go below it.
+    const int lives = counter().getMoney(currency::kLives);
+    const int charged = std::min(lifeCost, std::max(0, lives));
+    if (charged > 0) counter().subMoney(currency::kLives, charged, false, "game:playerdamage");
     achievements().process("skip_enemies", 1);
   }
+  // A soldier leaving the board (its time up) lets go of the creeps it held.
+  if (auto* soldier = dynamic_cast<UnitDesant*>(unit.ptr())) soldier->releaseEngaged();
   unit->removeFromParent();
   for (auto& u : units_) {
     const auto& t = u->targets();
@@ -811,14 +820,23 @@ void GameBoard::remove(IntrusivePtr<Unit> unit) {
 }
 
 int GameBoard::getScoreForUnit(IntrusivePtr<Unit> unit) const {
-  int base = static_cast<int>(unit->getHealth() * unit->getRate());
+  // Waves can scale a creep to any strength: the score stops at the int limits.
+  int base = saturatedInt(static_cast<double>(unit->getHealth()) * unit->getRate());
   Unit* damager = unit->getCurrentDamager();
   if (auto* b = dynamic_cast<Bullet*>(damager)) damager = b->getShooter() ? b->getShooter() : damager;
-  if (damager) return 3 * (base / static_cast<int>(damager->getLevel() + 1));
+  if (damager) return saturated(3LL * (base / (static_cast<long long>(damager->getLevel()) + 1)));
   return base;
 }
 
 IntrusivePtr<Unit> GameBoard::buildCreep(const std::string& name) {
+  // A creep without a unit file would have no machine: it would stand at the start of its road
+  // for ever and the level would never end. Such names create nothing; so do names that are
+  // paths (a creep is a file directly in the units folder).
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
+      !engine::FileUtils::getInstance()->isFileExist("ini/units/" + name + ".xml")) {
+    log_once("creep [%s] has no unit file ini/units/%s.xml; not created", name.c_str(), name.c_str());
+    return nullptr;
+  }
   IntrusivePtr<UnitWithFadeEffects> creep = UnitWithFadeEffects::create("ini/units", name + ".xml");
   if (creep) creep->setName(name);
   return creep;
@@ -988,7 +1006,7 @@ void GameBoard::onFinishGame() {
     HeroExp::shared().setEXP(hero->getName(), exp, true);
   }
   gameFinished_ = true;
-  int lives = counter().getMoney(currency::kLives);
+  const int lives = std::max(0, counter().getMoney(currency::kLives));
   int stars = 0;
   if (lives >= stars_[0]) stars = 1;
   if (lives >= stars_[1]) stars = 2;

@@ -1,10 +1,24 @@
 #include "board/WaveGenerator.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "board/GameBoard.h"
+#include "progress/Saturate.h"
 
 bool isTestModeActive();
+
+namespace {
+// No wave holds more creeps than this: a level file asking for more (a typo such as
+// count="2000000000") would fill the memory before the first creep walks.
+constexpr std::size_t kMaxCreepsPerWave = 10000;
+
+// A wait read from a level file: not-a-number, infinite or negative means none.
+float delayOf(const pugi::xml_node& node, const char* name) {
+  const float v = node.attribute(name).as_float(0);
+  return std::isfinite(v) && v > 0 ? v : 0.f;
+}
+}  // namespace
 
 void WaveInfo::pop() {
   if (creeps.empty()) return;
@@ -28,7 +42,7 @@ void WaveInfo::push(const std::string& name, float delay, int score, RouteSubTyp
 void WaveGenerator::load(const pugi::xml_node& node, bool infinityMode) {
   infinity_ = infinityMode;
   if (!node) return;
-  float defaultDelayWave = node.attribute("defaultdelayonewave").as_float(0);
+  float defaultDelayWave = delayOf(node, "defaultdelayonewave");
   unitsRate_ = node.attribute("rate").as_float(1);
   unitsRateInc_ = 1 + node.attribute("rateinc").as_float(0);
   stretch_ = node.attribute("infinitymodewavestrech").as_float(stretch_);
@@ -39,28 +53,34 @@ void WaveGenerator::load(const pugi::xml_node& node, bool infinityMode) {
     wave.index = index++;
     std::string layer = w.attribute("routetype").as_string();
     wave.type = strToUnitLayer(layer);
-    wave.delayOneWave = w.attribute("delayonewave").as_float(0);
+    wave.delayOneWave = delayOf(w, "delayonewave");
     if (wave.delayOneWave == 0) wave.delayOneWave = defaultDelayWave;
     std::string defName = w.attribute("defaultname").as_string();
     float defRate = w.attribute("defaulthealthrate").as_float(0);
     float defScore = w.attribute("defaultscore").as_float(0);
-    float defDelay = w.attribute("defaultdelay").as_float(0);
+    float defDelay = delayOf(w, "defaultdelay");
     RouteSubType defSub = strToRouteSubType(w.attribute("defaultroutesubtype").as_string());
     int defRoute = w.attribute("defaultrouteindex").as_int(0);
     int count = w.attribute("count").as_int(0);
+    if (count > static_cast<int>(kMaxCreepsPerWave)) {
+      log_once("wave %d of the level asks for %d creeps; it gets %d", wave.index, count,
+               static_cast<int>(kMaxCreepsPerWave));
+      count = static_cast<int>(kMaxCreepsPerWave);
+    }
     if (count != 0) {
       for (int i = 0; i < count; ++i)
-        wave.push(defName, defDelay, static_cast<int>(defScore), defSub, defRoute, defRate);
+        wave.push(defName, defDelay, saturatedInt(defScore), defSub, defRoute, defRate);
     } else {
       for (pugi::xml_node c = w.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
+        if (wave.creeps.size() >= kMaxCreepsPerWave) break;
         std::string name = c.attribute("name").as_string();
         if (name.empty()) name = defName;
         float rate = c.attribute("healthrate").as_float(0);
         if (rate == 0) rate = defRate;
         int score = c.attribute("score").as_int(0);
-        if (score == 0) score = static_cast<int>(defScore);
-        float delay = c.attribute("delay").as_float(0);
+        if (score == 0) score = saturatedInt(defScore);
+        float delay = delayOf(c, "delay");
         if (delay == 0) delay = defDelay;
         RouteSubType sub = strToRouteSubType(c.attribute("routesubtype").as_string());
         if (sub == RouteSubType::random) sub = defSub;
@@ -177,7 +197,8 @@ void WaveGenerator::onFinishWave() {
     grown.delayOneWave = c.delayOneWave;
     for (std::size_t i = 0; i < c.creeps.size(); ++i) {
       float r = static_cast<float>(std::rand()) / 2147483648.f;
-      if (r < factor - 1)
+      // Each appended wave may double the last: it stops growing at the wave size limit.
+      if (r < factor - 1 && grown.creeps.size() + (c.creeps.size() - i) < kMaxCreepsPerWave)
         grown.push(c.creeps[i], c.delayOneUnit[i], c.scores[i], c.routeSubType[i], c.routeIndex[i], c.healthRate[i]);
       grown.push(c.creeps[i], c.delayOneUnit[i], c.scores[i], c.routeSubType[i], c.routeIndex[i], c.healthRate[i]);
     }

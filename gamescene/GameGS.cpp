@@ -18,7 +18,9 @@
 #include "framework/ImageManager.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
+#include "gamescene/BoxMenu.h"
 #include "gamescene/GamePauseLayer.h"
+#include "gamescene/HeroIcon.h"
 #include "gamescene/LevelStatisticLayer.h"
 #include "gamescene/ScoresNode.h"
 #include "gamescene/TowerMenus.h"
@@ -30,15 +32,28 @@
 #include "screens/LoadLevelScene.h"
 #include "screens/ShopLayer.h"
 #include "units/Bullet.h"
+#include "units/Hero.h"
 
 namespace {
 GameGS* g_instance = nullptr;
 constexpr float kTapDistance = 50;
+// A hero order is a tap that strayed at most this far (screen units) from where it began.
+constexpr float kHeroOrderDistance = 100;
 constexpr int kZInterface = 9;
 
 engine::Director* director() { return engine::Director::getInstance(); }
 Size visibleSize() { return director()->getVisibleSize(); }
 std::string picture(const std::string& file) { return Config::get("resourceGameSceneFolder") + file; }
+
+// A skill button can be pressed only once it is charged: it rests while the charge runs and
+// wakes when full (its full callback).
+void charge(MenuItemCooldown* button) {
+  button->run();
+  button->setEnabled(false);
+}
+void wakeWhenCharged(MenuItemCooldown* button) {
+  button->setCallbackOnFull([button] { button->setEnabled(true); });
+}
 
 // Tutorial events of this level: "level" + index + suffix.
 void tutorialEvent(const std::string& name) { TutorialManager::shared().dispatch(name); }
@@ -70,6 +85,7 @@ GameGS::GameGS() {
   objects_->setName("objects");
   mapLayer_->addChild(objects_, 1);
   board_.setObjectsLayer(objects_);
+  checkDefaultBonusesItems();
 }
 
 GameGS::~GameGS() {
@@ -115,6 +131,11 @@ bool GameGS::init() {
     l->onTouchEnded = [this, skill](engine::Touch* t, engine::Event*) { onTouchSkillEnded(t, skill); };
     l->onTouchCancelled = [this](engine::Touch*, engine::Event*) { setTouchNormal(); };
   }
+  listenerHero_ = engine::EventListenerTouchOneByOne::create();
+  listenerHero_->onTouchBegan = [this](engine::Touch* t, engine::Event*) { return onTouchHeroBegan(t); };
+  listenerHero_->onTouchMoved = [this](engine::Touch* t, engine::Event*) { onTouchHeroMoved(t); };
+  listenerHero_->onTouchEnded = [this](engine::Touch* t, engine::Event*) { onTouchHeroEnded(t); };
+  listenerHero_->onTouchCancelled = [this](engine::Touch*, engine::Event*) { setTouchNormal(); };
 
   scroll_.node = nullptr;
   createInterface();
@@ -156,6 +177,7 @@ void GameGS::createInterface() {
                                          picture("button_desant_1_3.png"));
   for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()}) {
     if (!b) continue;
+    wakeWhenCharged(b);
     b->setSound("##sound_button##");
     b->setEnabled(false);
     menu_->addChild(b);
@@ -199,6 +221,9 @@ void GameGS::createInterface() {
   }
   if (menuTower_) menuTower_->disappearance();
   if (menuDig_) menuDig_->disappearance();
+
+  boxMenu_ = BoxMenu::create("ini/gamescene/boxmenu.xml");
+  if (boxMenu_) addChild(boxMenu_, kZInterface + 1);
 
   keyboard_ = engine::EventListenerKeyboard::create();
   keyboard_->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event*) { onKeyReleased(key); };
@@ -277,7 +302,9 @@ void GameGS::startGame() {
   setTouchNormal();
   if (menu_) menu_->setEnabled(true);
   for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
-    if (b) b->run();
+    if (b) charge(b);
+  for (auto& [hero, buttons] : heroSkillButtons_)
+    for (auto& b : buttons) charge(b);
 }
 
 void GameGS::excludeTower(const std::string& name) {
@@ -297,8 +324,32 @@ void GameGS::onCreateUnit(Unit* unit) {
 }
 
 void GameGS::onDeathUnit(Unit* unit) {
+  if (auto* hero = dynamic_cast<Hero*>(unit)) {
+    if (hero == selectedHero_.ptr()) {
+      selectHero(nullptr);
+      if (currentMode_ == TouchMode::hero || requestedMode_ == TouchMode::hero) setTouchNormal();
+    }
+    auto it = heroSkillButtons_.find(hero);
+    if (it != heroSkillButtons_.end())
+      for (auto& b : it->second) {
+        if (b.ptr() == armed_) {
+          armed_ = nullptr;
+          if (currentMode_ == TouchMode::heroSkill || requestedMode_ == TouchMode::heroSkill) setTouchNormal();
+        }
+        b->stop();
+      }
+  }
   if (unit && unit == selectedTower_.ptr()) selectedTower_.reset();
   if (unit && menuTower_ && menuTower_->getUnit() == unit) menuTower_->disappearance();
+}
+
+void GameGS::onDeathCanceled(Unit* unit) {
+  auto* hero = dynamic_cast<Hero*>(unit);
+  if (!hero) return;
+  auto it = heroSkillButtons_.find(hero);
+  if (it != heroSkillButtons_.end())
+    for (auto& b : it->second) charge(b);
+  if (HeroIcon* icon = getHeroIcon(hero)) icon->listenHeroHealth(hero->getCurrentHealth(), hero->getDefaultHealth() * hero->getRate());
 }
 
 void GameGS::onStartWave(const WaveInfo&) {
@@ -489,7 +540,9 @@ void GameGS::flyCameraAboveMap(const Point& point) {
         setTouchNormal();
         if (menu_) menu_->setEnabled(true);
         for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
-          if (b) b->run();
+          if (b) charge(b);
+        for (auto& [hero, buttons] : heroSkillButtons_)
+          for (auto& b : buttons) charge(b);
       })}));
 }
 
@@ -501,8 +554,8 @@ Point GameGS::toScreen(const Point& map) const { return mapLayer_->convertToWorl
 void GameGS::installListener(TouchMode mode, bool on) {
   engine::EventListener* listener = nullptr;
   switch (mode) {
-    case TouchMode::normal:
-    case TouchMode::hero: listener = listenerNormal_; break;
+    case TouchMode::normal: listener = listenerNormal_; break;
+    case TouchMode::hero: listener = listenerHero_; break;
     case TouchMode::desant: listener = listenerSkill_[0]; break;
     case TouchMode::airstrike: listener = listenerSkill_[1]; break;
     case TouchMode::heroSkill: listener = listenerSkill_[2]; break;
@@ -526,10 +579,13 @@ void GameGS::updateTouchListeners() {
       skillTargeting_ = false;
       resetSkillButtons();
       selectedTower_.reset();
+      selectHero(nullptr);
       break;
     case TouchMode::hero:
       skillTargeting_ = false;
       resetSkillButtons();
+      // The selection again: its icon shows the cancel mark.
+      selectHero(selectedHero_);
       break;
     case TouchMode::desant:
     case TouchMode::airstrike:
@@ -543,33 +599,66 @@ void GameGS::resetSkillButtons() {
   armed_ = nullptr;
   for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
     if (b) b->showCancel(false);
+  for (auto& [hero, buttons] : heroSkillButtons_)
+    for (auto& b : buttons) b->showCancel(false);
 }
 
 void GameGS::menuSkill(engine::Ref* sender, Skill skill) {
   auto* button = dynamic_cast<MenuItemCooldown*>(sender);
   if (!button) return;
+  if (boxMenu_) boxMenu_->close();
   if (button == armed_) {
     // Pressing the armed button again cancels the targeting.
     button->showCancel(false);
     setTouchNormal();
-    return;
+  } else {
+    setTouchNormal();
+    updateTouchListeners();
+    setTouchSkill(button, skill);
+    if (requestedMode_ != TouchMode::hero) {
+      armed_ = button;
+      button->showCancel(true);
+    }
   }
-  setTouchNormal();
-  updateTouchListeners();
-  setTouchSkill(button, skill);
-  armed_ = button;
-  button->showCancel(true);
   tutorialEvent("clickskillbutton");
 }
 
-void GameGS::setTouchSkill(MenuItemCooldown*, Skill skill) {
+UnitActiveSkill* GameGS::findActiveSkill(MenuItemCooldown* button, Hero** owner) const {
+  for (auto& [hero, buttons] : heroSkillButtons_) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i].ptr() != button) continue;
+      if (owner) *owner = hero;
+      const auto& skills = hero->getActiveSkills();
+      return i < skills.size() ? skills[i].ptr() : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void GameGS::setTouchSkill(MenuItemCooldown* button, Skill skill) {
   if (skill == Skill::desant) requestedMode_ = TouchMode::desant;
   if (skill == Skill::airstrike) requestedMode_ = TouchMode::airstrike;
+  if (skill != Skill::hero) return;
+  UnitActiveSkill* active = findActiveSkill(button);
+  if (active && active->isMelee()) {
+    // A melee skill needs no target: the hero uses it where it stands.
+    active->startExecution(Point());
+    charge(button);
+    tutorialEvent("usedesant");
+    tutorialEvent("use" + active->getName());
+    button->showCancel(false);
+    if (armed_ == button) armed_ = nullptr;
+    requestedMode_ = TouchMode::hero;
+    return;
+  }
+  requestedMode_ = TouchMode::heroSkill;
 }
 
 bool GameGS::onTouchSkillEnded(engine::Touch* touch, Skill skill) {
   const Point p = toMap(touch->getLocation());
   std::string name;
+  Hero* hero = nullptr;
+  UnitActiveSkill* active = skill == Skill::hero ? findActiveSkill(armed_, &hero) : nullptr;
   if (skill == Skill::desant) {
     name = "desant";
   } else if (skill == Skill::airstrike) {
@@ -579,19 +668,39 @@ bool GameGS::onTouchSkillEnded(engine::Touch* touch, Skill skill) {
       name = "airplane_earth";
     else if (distance = 9999; checkPointOnRoute(p, radius, UnitLayer::sea, &distance))
       name = "airplane_water";
+  } else if (hero) {
+    name = hero->getSkill();
+  } else {
+    // The armed button's hero: a named-skill hero has one button and no active skills.
+    for (auto& [h, buttons] : heroSkillButtons_)
+      for (auto& b : buttons)
+        if (b.ptr() == armed_) hero = h;
+    if (hero) name = hero->getSkill();
   }
-  IntrusivePtr<Unit> unit = board_.createActiveSkillUnit(name, p, 0, 1);
-  if (!unit) {
+  bool success = !name.empty() && board_.createActiveSkillUnit(name, p, 0, 1);
+  bool activeRan = false;
+  if (!success && skill == Skill::hero && active) success = activeRan = active->startExecution(p);
+  if (!success) {
     // Off the roads: refused, and the player may pick another point.
     onForbiddenTouch(touch->getLocation());
     return false;
   }
-  if (MenuItemCooldown* button = getSkillButton(skill)) button->run();
-  if (skill == Skill::desant) tutorialEvent("usedesant");
-  if (skill == Skill::airstrike) tutorialEvent("useairbomb");
+  if (skill == Skill::desant) {
+    if (buttonDesant_) charge(buttonDesant_);
+    tutorialEvent("usedesant");
+  } else if (skill == Skill::airstrike) {
+    if (buttonBomb_) charge(buttonBomb_);
+    tutorialEvent("useairbomb");
+  } else {
+    if (armed_) charge(armed_);
+    tutorialEvent("use" + (hero ? hero->getSkill() : std::string()));
+  }
   if (armed_) armed_->showCancel(false);
   armed_ = nullptr;
-  setTouchNormal();
+  if (activeRan)
+    setTouchHero();
+  else
+    setTouchNormal();
   return true;
 }
 
@@ -683,6 +792,12 @@ void GameGS::markTowerPlaceOnLocation(const Point& p) {
   }
   selectedPlace_ = place.ptr();
   if (!place) return;
+  // A bonus item waiting to be dropped takes the taps, not the build menu.
+  if (boxMenu_ && boxMenu_->isItemSelected()) {
+    board_.setSelectedTowerPlaces(nullptr);
+    selectedPlace_ = nullptr;
+    return;
+  }
   if (menuTower_) menuTower_->disappearance();
   if (menuDig_) menuDig_->disappearance();
   if (!place->getActive()) {
@@ -722,6 +837,10 @@ void GameGS::onClickByObject(Unit* unit) {
       selectedTower_ = unit;
     }
     if (currentMode_ == TouchMode::hero) setTouchNormal();
+  } else if (auto* hero = dynamic_cast<Hero*>(unit)) {
+    if (hero->currentStateId() == MachineUnit::state_death) return;
+    selectHero(hero);
+    setTouchHero();
   }
 }
 
@@ -744,6 +863,146 @@ void GameGS::onForbiddenTouch(const Point& screenPoint) {
   mark->runAction(engine::Sequence::createWithTwoActions(engine::EaseBounceOut::create(engine::ScaleTo::create(0.5f, 1)),
                                                          engine::RemoveSelf::create()));
   mark->runAction(engine::FadeTo::create(0.5f, 128));
+}
+
+// ---- heroes ------------------------------------------------------------------------------
+
+bool GameGS::onTouchHeroBegan(engine::Touch* touch) {
+  onTouchesBegan({touch});
+  return true;
+}
+
+void GameGS::onTouchHeroMoved(engine::Touch* touch) { onTouchesMoved({touch}); }
+
+void GameGS::onTouchHeroEnded(engine::Touch* touch) {
+  onTouchesEnded({touch});
+  if (!touchesEnabled_ || tapConsumed_ || !selectedHero_) return;
+  Point d = touch->getLocation() - touch->getStartLocation();
+  if (std::sqrt(d.x * d.x + d.y * d.y) > kHeroOrderDistance) return;
+  selectedHero_->moveTo(toMap(touch->getLocation()));
+}
+
+void GameGS::selectHero(Hero* hero) {
+  if (strTo<bool>(Config::get("blockHeroesBeforeFirstWave")) && !firstWaveStarted_) return;
+  IntrusivePtr<Hero> keep(hero);
+  if (selectedHero_)
+    if (HeroIcon* icon = getHeroIcon(selectedHero_)) icon->showCancel(false);
+  selectedHero_ = keep;
+  if (selectedHero_)
+    if (HeroIcon* icon = getHeroIcon(selectedHero_)) icon->showCancel(true);
+}
+
+HeroIcon* GameGS::getHeroIcon(Hero* hero) const {
+  auto it = heroIcons_.find(hero);
+  return it == heroIcons_.end() ? nullptr : it->second.ptr();
+}
+
+const std::vector<IntrusivePtr<MenuItemCooldown>>& GameGS::getHeroSkillButtons(Hero* hero) const {
+  static const std::vector<IntrusivePtr<MenuItemCooldown>> none;
+  auto it = heroSkillButtons_.find(hero);
+  return it == heroSkillButtons_.end() ? none : it->second;
+}
+
+void GameGS::menuHero(engine::Ref* sender) {
+  auto* icon = dynamic_cast<HeroIcon*>(sender);
+  if (!icon) return;
+  selectHero(icon->getHero());
+  if (boxMenu_) boxMenu_->close();
+  if (currentMode_ == TouchMode::hero)
+    setTouchNormal();
+  else
+    setTouchHero();
+}
+
+void GameGS::createHeroMenu() {
+  int number = 0;
+  for (const IntrusivePtr<Hero>& hero : board_.getHeroes()) {
+    ++number;
+    if (heroIcons_.count(hero.ptr())) continue;
+    IntrusivePtr<HeroIcon> icon = HeroIcon::create(hero->getName(), [this](engine::Ref* s) { menuHero(s); });
+    if (!icon) continue;
+    icon->setEnabled(true);
+    icon->setName("hero" + std::to_string(number));
+    icon->setHero(hero);
+    icon->setPosition(strTo<Point>(params_.get("button_hero" + std::to_string(number), "0x0")));
+    if (menu_) menu_->addChild(icon);
+    heroIcons_[hero.ptr()] = icon;
+    heroSkillButtons_[hero.ptr()];
+    if (hero->getSkill().empty())
+      createHeroSkillMenu(hero);
+    else
+      createHeroSkillMenu(hero->getSkill(), hero);
+  }
+  runEvent("showheromenu");
+  // Started: the interface is already live (the menu is enabled when the level starts).
+  if (board_.isGameStarted() || (menu_ && menu_->isEnabled()))
+    for (auto& [hero, buttons] : heroSkillButtons_)
+      for (auto& b : buttons) charge(b);
+}
+
+namespace {
+// The cooldown of a skill at a level: the last listed one for levels past the list (and 0
+// with none), with a data warning, since every level a hero can reach should be listed.
+float skillCooldown(const SkillParams& params, const std::string& skill, unsigned level) {
+  auto it = params.params.find(skill);
+  if (it == params.params.end() || it->second.cooldown.empty()) {
+    log_once("ini/skills.xml: no cooldown for the hero skill %s", skill.c_str());
+    return 0;
+  }
+  const auto& list = it->second.cooldown;
+  if (level >= list.size()) {
+    log_once("ini/skills.xml: skill %s has no level %u", skill.c_str(), level);
+    return list.back();
+  }
+  return list[level];
+}
+}  // namespace
+
+void GameGS::addHeroSkillButton(Hero* hero, const std::string& skill, float cooldown) {
+  const std::string folder = Config::get("resourceGameSceneFolder");
+  IntrusivePtr<MenuItemCooldown> button =
+      MenuItemCooldown::create(folder + "button_" + skill + "_2.png", folder + "button_" + skill + "_1.png", cooldown,
+                               [this](engine::Ref* b) { menuSkill(b, Skill::hero); }, folder + "button_" + skill + "_3.png");
+  if (!button) return;
+  button->setSound("##sound_button##");
+  button->setAnimationOnFull(skill);
+  button->NodeExt::load("ini/gamescene/heroskillbutton_override.xml");
+  ++heroSkillCounter_;
+  button->setName("heroskill" + std::to_string(heroSkillCounter_));
+  button->setPosition(strTo<Point>(params_.get("button_heroskill" + std::to_string(heroSkillCounter_), "0x0")));
+  if (menu_) menu_->addChild(button);
+  heroSkillButtons_[hero].push_back(button);
+  button->setEnabled(false);
+  // Charged, it wakes unless its hero is in the middle of a skill.
+  MenuItemCooldown* raw = button.ptr();
+  IntrusivePtr<Hero> owner(hero);
+  button->setCallbackOnFull([raw, owner] {
+    bool executing = false;
+    for (auto& s : owner->getActiveSkills()) executing = executing || s->execution();
+    raw->setEnabled(!executing);
+  });
+}
+
+void GameGS::createHeroSkillMenu(Hero* hero) {
+  if (!hero) return;
+  std::vector<unsigned> levels;
+  HeroExp::shared().skills(hero->getName(), levels);
+  for (const IntrusivePtr<UnitActiveSkill>& active : hero->getActiveSkills()) {
+    const int index = strTo<int>(active->getNeedUnitSkill());
+    const unsigned level = index >= 0 && static_cast<std::size_t>(index) < levels.size() ? levels[static_cast<std::size_t>(index)] : 0;
+    addHeroSkillButton(hero, active->getName(), skillCooldown(board_.getSkillParams(), active->getName(), level));
+  }
+  // While a skill executes its buttons rest; afterwards they wake unless still charging.
+  hero->skillObserver().add(static_cast<int>(getId() & 0x7fffffff), [this, hero](bool executing) {
+    for (auto& b : getHeroSkillButtons(hero)) b->setEnabled(!executing && !b->isRunning());
+  });
+}
+
+void GameGS::createHeroSkillMenu(const std::string& skill, Hero* hero) {
+  if (!hero) return;
+  std::vector<unsigned> levels;
+  HeroExp::shared().skills(hero->getName(), levels);
+  addHeroSkillButton(hero, skill, skillCooldown(board_.getSkillParams(), skill, levels.size() > 4 ? levels[4] : 0));
 }
 
 // ---- start-up -----------------------------------------------------------------------------

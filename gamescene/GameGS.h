@@ -21,6 +21,10 @@ class ScoresNode;
 class MenuCreateTower;
 class MenuTower;
 class MenuDig;
+class Hero;
+class HeroIcon;
+class BoxMenu;
+class UnitActiveSkill;
 
 enum class TouchMode : int32_t { normal = 0, desant = 1, airstrike = 2, hero = 3, heroSkill = 4, disabled = 5 };
 
@@ -58,6 +62,7 @@ class GameGS : public LayerExt, public BoardScene {
   void excludeTower(const std::string& name) override;
   void onCreateUnit(Unit* unit) override;
   void onDeathUnit(Unit* unit) override;
+  void onDeathCanceled(Unit* unit) override;
   void onStartWave(const WaveInfo&) override;
   void onWaveFinished() override {}
   void updateWaveCounter() override;
@@ -109,6 +114,18 @@ class GameGS : public LayerExt, public BoardScene {
   void resetSelectedPlace();
   IntrusivePtr<TowerPlace> getTowerPlaceInLocation(const Point& mapPoint) const;
 
+  // ---- heroes and the bonus box ---------------------------------------------------------
+  void createHeroMenu() override;
+  void createHeroSkillMenu(Hero* hero);
+  void createHeroSkillMenu(const std::string& skill, Hero* hero);
+  void menuHero(engine::Ref* icon);
+  void selectHero(Hero* hero);
+  Hero* getSelectedHero() const { return selectedHero_.ptr(); }
+  HeroIcon* getHeroIcon(Hero* hero) const;
+  const std::vector<IntrusivePtr<MenuItemCooldown>>& getHeroSkillButtons(Hero* hero) const;
+  void onClickBoxMenu() { setTouchNormal(); }
+  BoxMenu* getBoxMenu() const { return boxMenu_.ptr(); }
+
   // ---- parts ----------------------------------------------------------------------------
   engine::Node* getMapLayer() const { return mapLayer_; }
   engine::Node* getObjectsLayer() const { return objects_; }
@@ -131,6 +148,12 @@ class GameGS : public LayerExt, public BoardScene {
   void onTouchesMoved(const std::vector<engine::Touch*>& touches);
   void onTouchesEnded(const std::vector<engine::Touch*>& touches);
   void installListener(TouchMode mode, bool on);
+  bool onTouchHeroBegan(engine::Touch* touch);
+  void onTouchHeroMoved(engine::Touch* touch);
+  void onTouchHeroEnded(engine::Touch* touch);
+  // The armed hero skill button's hero and the active skill it stands for (null when none).
+  UnitActiveSkill* findActiveSkill(MenuItemCooldown* button, Hero** hero = nullptr) const;
+  void addHeroSkillButton(Hero* hero, const std::string& skill, float cooldown);
   void stopUpdate();
   void onKeyReleased(engine::EventKeyboard::KeyCode key);
 
@@ -163,6 +186,12 @@ class GameGS : public LayerExt, public BoardScene {
   IntrusivePtr<engine::EventListenerTouchAllAtOnce> listenerNormal_;
   IntrusivePtr<engine::EventListenerKeyboard> keyboard_;
   IntrusivePtr<engine::EventListenerTouchOneByOne> listenerSkill_[3];
+  IntrusivePtr<engine::EventListenerTouchOneByOne> listenerHero_;
+  IntrusivePtr<Hero> selectedHero_;
+  std::map<Hero*, std::vector<IntrusivePtr<MenuItemCooldown>>> heroSkillButtons_;
+  std::map<Hero*, IntrusivePtr<HeroIcon>> heroIcons_;
+  int32_t heroSkillCounter_ = 0;
+  IntrusivePtr<BoxMenu> boxMenu_;
   MenuItemCooldown* armed_ = nullptr;
   bool skillTargeting_ = false;
   TouchMode requestedMode_ = TouchMode::disabled;

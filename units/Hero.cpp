@@ -7,6 +7,7 @@
 #include "board/GameBoard.h"
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
+#include "progress/Saturate.h"
 #include "progress/UserData.h"
 #include "units/UnitProperties.h"
 
@@ -320,8 +321,9 @@ float HeroExp::getLevel(float exp) const {
 
 void HeroExp::setEXP(const std::string& name, float exp, bool notify) {
   int n = static_cast<int>(thresholds_.size());
-  int oldLevel = static_cast<int>(getLevel(getEXP(name)));
-  int newLevel = std::min(static_cast<int>(getLevel(exp)), n - 1);
+  // Experience comes from saved data and can read as anything a float holds.
+  int oldLevel = saturatedInt(getLevel(getEXP(name)));
+  int newLevel = std::min(saturatedInt(getLevel(exp)), n - 1);
   if (notify) {
     for (int L = oldLevel + 1; L <= newLevel; ++L) {
       if (UserData::shared().get<bool>("herolevel_" + std::to_string(L) + name, false)) continue;
@@ -347,7 +349,7 @@ int HeroExp::skillPoints(const std::string& name) {
   skills(name, levels);
   int sum = 0;
   for (unsigned l : levels) sum += static_cast<int>(l);
-  return static_cast<int>(getLevel(getEXP(name))) - sum;
+  return saturatedInt(getLevel(getEXP(name))) - sum;
 }
 
 bool HeroExp::isHeroAvailabled(const std::string& name) const {

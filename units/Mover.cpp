@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ValueConvert.h"
+#include "progress/Saturate.h"
 
 namespace {
 float length(const Point& p) { return std::sqrt(p.x * p.x + p.y * p.y); }
@@ -22,7 +23,7 @@ void Mover::load(const pugi::xml_node& node) {
     split(parts, a.attribute("value").as_string(), ',');
     for (auto& p : parts) allowAngles_.push_back(static_cast<unsigned>(strToInt(p)));
   }
-  if (pugi::xml_node t = params.child("thresold")) threshold_ = static_cast<unsigned>(t.attribute("value").as_float(0));
+  if (pugi::xml_node t = params.child("thresold")) threshold_ = saturatedUnsigned(t.attribute("value").as_float(0));
 }
 
 void Mover::update(float dt) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/GameBoard.h"
 #include "units/UnitProperties.h"
 
 namespace {
@@ -36,9 +37,17 @@ void UnitDesant::capture_targets(const std::vector<IntrusivePtr<Unit>>& offered)
   auto offeredHas = [&offered](const Unit* u) {
     return std::any_of(offered.begin(), offered.end(), [u](auto& o) { return o.ptr() == u; });
   };
+  std::vector<IntrusivePtr<Unit>> dropped;
   engaged_.erase(std::remove_if(engaged_.begin(), engaged_.end(),
-                                [&](auto& e) { return e->getMoveFinished() || e->getCurrentHealth() <= 0 || !offeredHas(e); }),
+                                [&](auto& e) {
+                                  bool drop = e->getMoveFinished() || e->getCurrentHealth() <= 0 || !offeredHas(e);
+                                  if (drop) dropped.push_back(e);
+                                  return drop;
+                                }),
                  engaged_.end());
+  // A creep left behind (the soldier walked off, or it is out of reach of the rally point) was
+  // halted by this soldier: it must walk on, or it would stand there for good.
+  for (auto& e : dropped) letGo(e);
   if (static_cast<int>(engaged_.size()) < maxTargets_) {
     for (auto& o : offered)
       if (std::find(engaged_.begin(), engaged_.end(), o) == engaged_.end()) engaged_.push_back(o);
@@ -88,6 +97,27 @@ void UnitDesant::buildRouteToBase(std::vector<Point>& route) const {
   route.clear();
   route.push_back(getPosition());
   route.push_back(base_);
+}
+
+void UnitDesant::letGo(Unit* creep) {
+  if (!creep || creep->getMoveFinished() || creep->getCurrentHealth() <= 0) return;
+  if (creep->currentStateId() != state_stop) return;
+  if (GameBoard* board = GameBoard::current()) {
+    for (auto& u : board->getUnits()) {
+      auto* other = dynamic_cast<UnitDesant*>(u.ptr());
+      if (!other || other == this || other->getCurrentHealth() <= 0) continue;
+      const auto& held = other->getEngaged();
+      if (std::any_of(held.begin(), held.end(), [creep](auto& h) { return h.ptr() == creep; })) return;
+    }
+  }
+  creep->capture_targets({});
+  creep->move();
+}
+
+void UnitDesant::releaseEngaged() {
+  std::vector<IntrusivePtr<Unit>> held;
+  held.swap(engaged_);
+  for (auto& e : held) letGo(e);
 }
 
 void UnitDesant::on_die() {

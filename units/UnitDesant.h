@@ -14,6 +14,9 @@ class UnitDesant : public Unit {
   void buildRouteToTarget(std::vector<Point>& route) const;
   void buildRouteToBase(std::vector<Point>& route) const;
   void on_die() override;
+  // Lets every held creep go (the soldier leaves the board): each walks on unless another
+  // soldier still holds it.
+  void releaseEngaged();
   // Lands at point: it becomes the rally point.
   void land(const Point& point);
 
@@ -24,6 +27,9 @@ class UnitDesant : public Unit {
 
  protected:
   bool setUnitProperty(int id, const std::string& value) override;
+
+  // A creep this soldier no longer holds walks on, unless another soldier holds it.
+  void letGo(Unit* creep);
 
   float handRadius_ = 60;
   float handRadiusSector_ = 30;

@@ -140,6 +140,7 @@ class UnitActiveSkill : public UnitSkill {
   virtual std::string getName() const { return skillName_; }
   const std::string& getUnitName() const { return unitName_; }
   int getCount() const { return count_; }
+  bool isMelee() const { return melee_; }
 
  private:
   void execute(Unit* unit);

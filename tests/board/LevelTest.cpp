@@ -208,6 +208,50 @@ TEST_F(LevelTest, KillsPayGearsAndArrivalsCostLives) {
   EXPECT_EQ(money().getMoney(currency::kLives), 8);
 }
 
+TEST_F(LevelTest, CreepsArrivingTogetherStopTheLivesAtZero) {
+  GameBoard board;
+  board.loadLevel(0, GameMode::normal);
+  WaveGenerator::shared().pause();
+  money().setMoney(currency::kLives, 3, false);
+  // Three tanks (2 lives each) a step from the end of the road arrive in the same frame.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(board.createCreep("tank", {Point(1000, 300)}, Point(999, 300)));
+  int finished = -1;
+  ASSERT_FALSE(board.isGameFinished());
+  board.levelFinished().add(1, [&finished](bool victory) { finished = victory; });
+  board.update(0.1f);
+  EXPECT_EQ(money().getMoney(currency::kLives), 0);
+  EXPECT_TRUE(board.isGameFinished());
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(board.getFinishParams().livesLeft, 0);
+  EXPECT_EQ(board.getFinishParams().stars, 0);
+}
+
+TEST_F(LevelTest, AbsurdNumbersInALevelFileAreTamed) {
+  GameBoard board;
+  board.loadLevel(3, GameMode::normal);
+  const auto& waves = WaveGenerator::shared().waves();
+  ASSERT_EQ(waves.size(), 2u);
+  EXPECT_EQ(waves.front().creeps.size(), 10000u);  // count="2000000000"
+  EXPECT_EQ(waves.front().scores.front(), INT_MAX);  // defaultscore="1e20"
+  EXPECT_EQ(waves.front().delayOneUnit.front(), 0.f);
+  EXPECT_EQ(waves.back().delayOneWave, 0.f);  // negative, and a not-a-number default
+  EXPECT_EQ(waves.back().delayOneUnit, (std::vector<float>{0.f, 0.f}));
+  ASSERT_EQ(board.getDecorations().size(), 1u);
+  EXPECT_EQ(board.getDecorations()[0]->getLocalZOrder(), INT_MAX);
+}
+
+TEST_F(LevelTest, UnknownCreepsAndEmptyRoadsStillLetTheLevelEnd) {
+  SimulationOptions o;
+  o.level = 4;
+  o.maxFrames = 30 * 120;
+  SimulationResult r = simulateLevel(o);
+  EXPECT_TRUE(r.finished);
+  EXPECT_TRUE(r.victory);
+  EXPECT_EQ(r.wavesFinished, 2);
+  EXPECT_EQ(r.lives, 1);  // the soldier (1) and the tank on the empty road (2) got through
+  EXPECT_TRUE(log_once_was_logged("creep [nosuchcreep] has no unit file ini/units/nosuchcreep.xml; not created"));
+}
+
 struct StarCase {
   int lives;
   int stars;

@@ -123,6 +123,8 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "with_heroes", "starhard_visible",
       // set by the shop while it loads its layout
       "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled",
+      // set by the shop from ini/bonusitems.xml (NAME_cost)
+      "bonus_mine_cost", "bonus_glue_cost",
       // set by the prize wheel while it loads its sectors, prize and spin
       "score", "count", "path_to_award_icon", "angle", "angleTime", "loopTime",
       // set by the slot machine for each reel's run

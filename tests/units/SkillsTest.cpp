@@ -63,6 +63,34 @@ TEST_F(SkillsTest, LandingPartyHoldsACreepAndGoesHome) {
   EXPECT_EQ(count("paratrooper"), 0);
 }
 
+TEST_F(SkillsTest, ACreepLeftBehindBySoldiersWalksOn) {
+  // A soldier whose time runs out lets its creep go.
+  IntrusivePtr<Unit> para = board.createActiveSkillUnit("paratrooper", Point(400, 310), 30, 1);
+  ASSERT_TRUE(para);
+  IntrusivePtr<Unit> creep = board.createCreep("soldier", road, Point(200, 300));
+  ASSERT_TRUE(creep);
+  for (int i = 0; i < 200 && creep->currentStateName() != "stop"; ++i) board.update(0.05f);
+  ASSERT_EQ(creep->currentStateName(), "stop");
+  for (int i = 0; i < 30 * 20 && para->getParent(); ++i) board.update(0.05f);
+  EXPECT_EQ(count("paratrooper"), 0);
+  EXPECT_EQ(creep->currentStateName(), "move");
+  const float x = creep->getPosition().x;
+  for (int i = 0; i < 20; ++i) board.update(0.05f);
+  EXPECT_GT(creep->getPosition().x, x);
+
+  // Of two soldiers holding one creep, the one that stays keeps it.
+  auto* a = dynamic_cast<UnitDesant*>(board.createActiveSkillUnit("paratrooper", Point(700, 310), 30, 1).ptr());
+  auto* b = dynamic_cast<UnitDesant*>(board.createActiveSkillUnit("paratrooper", Point(700, 290), 30, 1).ptr());
+  ASSERT_TRUE(a && b);
+  for (int i = 0; i < 200 && !(a->getEngaged().size() == 1 && b->getEngaged().size() == 1 && creep->currentStateName() == "stop"); ++i)
+    board.update(0.05f);
+  ASSERT_EQ(creep->currentStateName(), "stop");
+  a->releaseEngaged();
+  EXPECT_EQ(creep->currentStateName(), "stop");
+  b->releaseEngaged();
+  EXPECT_EQ(creep->currentStateName(), "move");
+}
+
 TEST_F(SkillsTest, AirStrikeDropsThreeBombsAroundItsAim) {
   auto* director = engine::Director::getInstance();
   if (!director->getRunningScene()) director->runWithScene(engine::Scene::create());

@@ -58,3 +58,5 @@ foreach(_i RANGE 0 ${_gs_last} 2)
   list(APPEND _outputs ${_gs_out}/${_name})
 endforeach()
 
+
+include(${_gs_art}/widgets.cmake)
