@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <pugixml.hpp>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,7 +50,14 @@ TEST(MetaScreensE2E, ItemShopPurchaseThenASurvivalLevel) {
   const std::string saved =
       play("shop", 1000, "--tap 170,60@540 --tap 868,415@600 --tap 1072,530@660 --tap 280,60@720 --tap 308,159@800", &log);
   ASSERT_FALSE(saved.empty()) << log;
-  EXPECT_NE(saved.find("<bonusitem1 value=\"1\""), std::string::npos) << saved;
+  // One bought mine, beside the first-level grant of the bonus box when the level granted it.
+  int grant = 0;
+  if (saved.find("<bonusitemdefaultgetted value=\"no\"") != std::string::npos) {
+    pugi::xml_document items;
+    ASSERT_TRUE(items.load_file((fs::path(KELVARO_BINARY_DIR) / "data/kelvaropro/ini/bonusitems.xml").c_str()));
+    grant = items.document_element().child("items").child("bonus_mine").attribute("initcount").as_int();
+  }
+  EXPECT_NE(saved.find("<bonusitem1 value=\"" + std::to_string(1 + grant) + "\""), std::string::npos) << saved;
   EXPECT_NE(saved.find("<scores_1 value=\"270\""), std::string::npos) << "the mine was not paid for";
   EXPECT_NE(saved.find("<scores_3 value=\"9\""), std::string::npos) << "the survival level did not start";
   EXPECT_EQ(log.find("LoadLevelScene: no game scene"), std::string::npos) << log;
