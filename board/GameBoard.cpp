@@ -762,18 +762,22 @@ void GameBoard::preDeath(IntrusivePtr<Unit> unit) {
   if (!bullet) {
     counter().addMoney(currency::kGears, static_cast<int>(unit->getCost()), false);
     achievements().process("collect_gold", static_cast<int>(unit->getCost()));
-    achievements().process("kill_enemies", 1);
+    // Only enemies count as kills: a fallen hero or soldier, or a spent road mine, is none.
+    if (unit->getType() == UnitType::creep) achievements().process("kill_enemies", 1);
     if (scene_) scene_->onDeathUnit(unit);
   }
   for (auto& u : units_)
     if (u->get_target() == unit.ptr()) u->capture_target(nullptr);
   timedUnits_.remove_if([&unit](auto& e) { return e.first == unit; });
   unit->capture_targets({});
-  if (!bullet) {
+  // Dying before its death starts: a death that ends at once reports back to a dying unit.
+  dying_.insert(unit);
+  // A unit whose own machine already took it into its death (a mine that burst) plays that
+  // death to its end; stopping it here would cut it short and lose its report.
+  if (!bullet && unit->currentStateId() != MachineUnit::state_death) {
     unit->stop();
     unit->die();
   }
-  dying_.insert(unit);
 }
 
 void GameBoard::death(IntrusivePtr<Unit> unit) {

@@ -91,6 +91,24 @@ TEST_F(SkillsTest, ACreepLeftBehindBySoldiersWalksOn) {
   EXPECT_EQ(creep->currentStateName(), "move");
 }
 
+TEST_F(SkillsTest, ARoadMineBurstsOnceAndLeavesTheBoard) {
+  IntrusivePtr<Unit> mine = board.createBonusItem(Point(500, 300), "mine");
+  ASSERT_TRUE(mine);
+  IntrusivePtr<Unit> creep = board.createCreep("soldier", {Point(900, 300)}, Point(380, 300));
+  ASSERT_TRUE(creep);
+  for (int i = 0; i < 100 && mine->currentStateName() != "death"; ++i) board.update(0.05f);
+  ASSERT_EQ(mine->currentStateName(), "death");
+  EXPECT_LE(creep->getCurrentHealth(), 0.f);  // 160 against 100
+  // The burst plays out (0.4 s), then the mine is gone from the board and the scene.
+  board.update(0.05f);
+  EXPECT_TRUE(board.getDyingUnits().count(mine));
+  EXPECT_EQ(mine->currentStateName(), "death");
+  for (int i = 0; i < 20; ++i) board.update(0.05f);
+  EXPECT_FALSE(board.getDyingUnits().count(mine));
+  EXPECT_EQ(count("mine"), 0);
+  EXPECT_EQ(mine->getParent(), nullptr);
+}
+
 TEST_F(SkillsTest, AirStrikeDropsThreeBombsAroundItsAim) {
   auto* director = engine::Director::getInstance();
   if (!director->getRunningScene()) director->runWithScene(engine::Scene::create());
