@@ -265,4 +265,26 @@ TEST_F(TutorialTest, StepPropertiesChangeThePlayersState) {
   EXPECT_EQ(skills, std::vector<unsigned>(5, 0));
 }
 
+// The campaign's own table: every row names a listed tutorial whose layout exists, and every
+// chained or required tutorial is listed too.
+TEST_F(ScreensTest, ShippedTutorialsAreConsistent) {
+  TutorialManager& tm = TutorialManager::shared();
+  tm.load();
+  const auto& list = tm.getList();
+  ASSERT_FALSE(list.empty());
+  ASSERT_TRUE(list.count("level1_place")) << "the first level has no tutorial";
+  auto* files = engine::FileUtils::getInstance();
+  for (const auto* table : {&tm.getOpeningTable(), &tm.getClosingTable()})
+    for (const auto& [event, name] : *table) EXPECT_TRUE(list.count(name)) << event << " names " << name;
+  for (const auto& [name, info] : list) {
+    EXPECT_TRUE(files->isFileExist(info.filename)) << name << ": " << info.filename;
+    if (!info.after.empty()) EXPECT_TRUE(list.count(info.after)) << name << " after " << info.after;
+    pugi::xml_document doc;
+    xmlLoader::loadDocument(doc, info.filename);
+    const std::string next = doc.document_element().attribute("nexttutorial").as_string();
+    if (!next.empty()) EXPECT_TRUE(list.count(next)) << name << " chains to " << next;
+  }
+  tm.load();
+}
+
 }  // namespace
