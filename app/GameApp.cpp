@@ -19,6 +19,8 @@
 #include "framework/xmlLoader.h"
 #include "board/BattleEvents.h"
 #include "progress/Achievements.h"
+#include "screens/HeroTestDrive.h"
+#include "screens/HeroesSquadNode.h"
 #include "screens/Laboratory2.h"
 #include "screens/MainGS.h"
 #include "screens/RouleteLayer.h"
@@ -285,7 +287,10 @@ void registration() {
   Factory::shared().book<RouleteActivatorNode>("rouleteactivator");
   registerAwardTypes();  // "awardscore", "awardtowerupgrade", "awardheropoint", "awardbonus"
   registerGameSceneTypes();  // the loading scene enters levels through GameGS
-  // ... "heroessquad" ...
+  Factory::shared().book<HeroesSquadNode>("heroessquad");
+  EventHeroTestDrive::setLayerBuilder([](const std::string& hero, bool fromMap) -> IntrusivePtr<engine::Layer> {
+    return IntrusivePtr<engine::Layer>(HeroTestDriveLayer::create(hero, fromMap).ptr());
+  });
   Factory::shared().book<LaboratoryTowerItem>("laboratorytoweritem");
 }
 

@@ -26,6 +26,7 @@
 #include "gamescene/TowerMenus.h"
 #include "gamescene/TowerRadius.h"
 #include "gamescene/TutorialManager.h"
+#include "gamescene/UnitInfo.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
@@ -316,8 +317,16 @@ void GameGS::onCreateUnit(Unit* unit) {
   if (unit->getType() == UnitType::creep) {
     const std::string& name = unit->getName();
     const std::string key = "showunitinfo_" + name;
-    if (engine::FileUtils::getInstance()->isFileExist("ini/tutorial/units/" + name + ".xml") && !UserData::shared().get<bool>(key, false))
+    if (engine::FileUtils::getInstance()->isFileExist(UnitInfo::kFolder + name + ".xml") && !UserData::shared().get<bool>(key, false)) {
       UserData::shared().write<bool>(key, true);
+      if (IntrusivePtr<UnitInfo> info = UnitInfo::create(name)) {
+        // Several new kinds in one level: their icons stand one under the other.
+        int shown = 0;
+        for (engine::Node* child : interface_->getChildren()) shown += dynamic_cast<UnitInfo*>(child) != nullptr;
+        info->setPosition(info->getPosition() + Point(0, -100.f * static_cast<float>(shown)));
+        interface_->addChild(info, 100);
+      }
+    }
   } else if (unit->getType() == UnitType::tower) {
     levelTutorialEvent(board_, "_buildtower");
   }

@@ -34,7 +34,9 @@ bool HeroIcon::init(const std::string& heroName, const MenuCallback& callback) {
   const Size size = getContentSize();
   cancel_ = ImageManager::sprite(picture("icon_x_10.png"));
   if (cancel_) {
-    cancel_->setPosition(Point(size.width / 2, size.height / 2));
+    // In the corner, so the portrait still shows whom the player has chosen.
+    cancel_->setPosition(Point(size.width * 0.85f, size.height * 0.85f));
+    cancel_->setScale(0.55f);
     cancel_->setVisible(false);
     addChild(cancel_, 3);
   }

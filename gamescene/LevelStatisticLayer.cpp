@@ -1,12 +1,15 @@
 #include "gamescene/LevelStatisticLayer.h"
 
 #include "app/ValueConvert.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "framework/xmlLoader.h"
 #include "gamescene/GameGS.h"
 #include "gamescene/GamePauseLayer.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
+#include "screens/HeroTestDrive.h"
 #include "screens/ScoreLayer.h"
 #include "services/Leaderboard.h"
 
@@ -39,6 +42,11 @@ bool LevelStatisticLayer::init(Result result, int gold, int tickets, int fuel, c
   NodeExt::load(file);
   for (auto& n : names) xmlLoader::macros::erase(n);
   runEvent("appearance");
+  // A hero test drive running in this level ends once the window is up.
+  const bool victory = result == Result::victory;
+  runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([victory] {
+    HeroTestDriveLayer::onLevelStatisticLayerDidShowed(victory);
+  })));
   if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
     if (!scene->getChildByName("scorelayer"))
       if (auto bar = ScoreLayer::create()) {
@@ -69,6 +77,8 @@ void LevelStatisticLayer::restart() {
   IntrusivePtr<LevelStatisticLayer> keep(this);
   if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) scene->removeChildByName("scorelayer");
   removeFromParent();
+  // After a defeat the level may be offered again with a hero on test drive instead.
+  if (result_ == Result::defeat && HeroTestDriveLayer::didLaunched()) return;
   if (GameGS* gs = GameGS::getInstance()) gs->restartLevel();
 }
 
@@ -79,5 +89,6 @@ void LevelStatisticLayer::disappearance() {
   if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) scene->removeChildByName("scorelayer");
   GameGS* gs = GameGS::getInstance();
   removeFromParent();
+  if (result_ == Result::defeat && HeroTestDriveLayer::didLaunched()) return;
   if (gs) gs->leaveLevel();
 }

@@ -41,6 +41,8 @@ std::vector<std::string> setLaunchMacros(int index) {
     set("exclude" + mode, levels.getExclude(index, hard));
   }
   set("preview_caption", Language::shared().string("gamechoose_level") + " " + toStr(index + 1));
+  // The squad panel shows from the first level on which heroes fight.
+  set("with_heroes", toStr(strTo<int>(Config::get("minLevelHero")) <= index));
   const bool useFuel = strTo<bool>(Config::get("useFuel"));
   set("use_fuel", toStr(useFuel));
   set("unuse_fuel", toStr(!useFuel));

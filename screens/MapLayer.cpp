@@ -27,9 +27,11 @@
 #include "progress/UserData.h"
 #include "screens/DailyReward.h"
 #include "screens/DialogLayer.h"
+#include "screens/HeroRoom2.h"
 #include "screens/ItemShop.h"
 #include "screens/Laboratory.h"
 #include "screens/Laboratory2.h"
+#include "screens/SelectHero.h"
 #include "screens/LaunchLevelLayer.h"
 #include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
@@ -175,7 +177,9 @@ bool MapLayer::init() {
   const float mapHeight = map_->getContentSize().height;
   if (mapHeight > 0) map_->setScale(engine::Director::getInstance()->getWinSize().height / mapHeight);
 
-  if (auto heroes = getChildByPath("menu/heroes")) heroes->setVisible(strTo<bool>(Config::get("useHero")));
+  // The hero room's button, or the older selection window's: the layout picks one by "useHeroRoom".
+  for (const char* path : {"menu/heroes", "menu/selecthero"})
+    if (auto heroes = getChildByPath(path)) heroes->setVisible(heroes->isVisible() && strTo<bool>(Config::get("useHero")));
   addTouchListener();
 
   fogEnabled_ = engine::FileUtils::getInstance()->isFileExist(kFogFile);
@@ -244,7 +248,8 @@ const MapLayer::Location* MapLayer::location(int index) const {
 void MapLayer::prepairNodeByConfiguration(NodeExt* node) {
   // The shop/laboratory and hero-room sheets, once those screens ship them.
   for (const char* sheet : {"images/shop_lab2.plist", "images/heroroom2.plist"})
-    if (engine::FileUtils::getInstance()->isFileExist(sheet)) ImageManager::shared().load_plist(sheet, "");
+    if (engine::FileUtils::getInstance()->isFileExist(sheet))
+      ImageManager::shared().load_plist(sheet, std::string(sheet) == "images/heroroom2.plist" ? "heroroom2" : "");
   if (!node) return;
   const std::string path = node->getParamCollection().get("pathto_leaderboards", "unknowpath");
   if (auto target = node->getChildByPath(path)) target->setVisible(strTo<bool>(Config::get("useLeaderboards")));
@@ -577,6 +582,15 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& d) {
     return [this](engine::Ref*) {
       auto list = SurvivalLayer::create();
       pushWindow(list.ptr());
+    };
+  if (d == "heroes" || d == "heroes2")
+    return [this, d](engine::Ref*) {
+      IntrusivePtr<engine::Layer> room;
+      if (d == "heroes") room = IntrusivePtr<engine::Layer>(SelectHero::create().ptr());
+      else room = IntrusivePtr<engine::Layer>(HeroRoom2::create().ptr());
+      if (!room) return;
+      pushWindow(room.ptr());
+      dispatchTutorialEvent("map_openheroes");
     };
   if (d == "shop")
     return [this](engine::Ref* s) {

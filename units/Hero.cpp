@@ -274,6 +274,14 @@ void Hero::moveTo(const Point& point) {
 // ---- HeroExp -------------------------------------------------------------------------
 
 void HeroExp::onCreate() {
+  // Also called again to read everything anew (another saved document, tests).
+  resurrectionCost_ = 0;
+  thresholds_.clear();
+  levelExp_.clear();
+  levelupCosts_.clear();
+  unlockLevels_.clear();
+  skills_.clear();
+  testDrive_.clear();
   pugi::xml_document doc;
   xmlLoader::loadDocument(doc, "ini/herolevels.xml");
   pugi::xml_node root = doc.first_child();

@@ -112,6 +112,8 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by an air strike while it loads its unit file
       "airplane_bomb_posx1", "airplane_bomb_posy1", "airplane_bomb_posx2", "airplane_bomb_posy2",
       "airplane_bomb_posx3", "airplane_bomb_posy3",
+      // set by the hero screens for each hero's button, card and test drive, and the launch window's squad panel
+      "heroname", "heronumber", "with_heroes",
       // set by the laboratory for each tower item and its tower card
       "towername", "towerlevel", "tower_name", "tower_name_localised", "tower_level", "tower_levelnext",
       "tower_dmg", "tower_rng", "tower_rte", "tower_dmg_inc", "tower_rng_inc", "tower_rte_inc", "tower_dmg_vis",
@@ -123,6 +125,8 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "with_heroes", "starhard_visible",
       // set by the shop while it loads its layout
       "gift_gold_actived", "gift_fuel_actived", "gift_gear_actived", "gift_ticket_actived", "internet_enabled",
+      // set by the new-enemy icon while it loads its layout
+      "unitinfo_name",
       // set by the shop from ini/bonusitems.xml (NAME_cost)
       "bonus_mine_cost", "bonus_glue_cost",
       // set by the prize wheel while it loads its sectors, prize and spin
@@ -206,8 +210,12 @@ TEST(ContentData, EveryPictureTheLayoutsNameIsBuilt) {
   for (const auto& file : layouts()) {
     pugi::xml_document doc;
     if (!doc.load_file(file.c_str())) continue;
-    for (auto a : doc.first_child().child("resources").children("atlas"))
-      sheets[a.attribute("path").value()] = framesOf(game / a.attribute("path").value());
+    for (auto a : doc.first_child().child("resources").children("atlas")) {
+      const std::set<std::string> frames = framesOf(game / a.attribute("path").value());
+      sheets[a.attribute("path").value()] = frames;
+      // Loaded under an alias: several sheets may share it.
+      if (std::string alias = a.attribute("name").value(); !alias.empty()) sheets[alias].insert(frames.begin(), frames.end());
+    }
   }
   for (auto t : title.first_child().child("resources").child("textures").children())
     EXPECT_TRUE(fs::exists(game / t.attribute("path").value())) << t.attribute("path").value();

@@ -2,68 +2,10 @@
 // into the first level, where a tap on a tower place and two presses build a cannon; the
 // screenshot shows the cannon where the place was.
 #include <unistd.h>
-#include <gtest/gtest.h>
 
-#include <png.h>
+#include "KelvaroRun.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgba;
-  // Pixel at design coordinates (y up).
-  const unsigned char* at(int x, int y) const { return &rgba[(size_t(h - 1 - y) * w + x) * 4]; }
-};
-
-Picture readPng(const std::string& path) {
-  Picture p;
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return p;
-  img.format = PNG_FORMAT_RGBA;
-  p.w = int(img.width);
-  p.h = int(img.height);
-  p.rgba.resize(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, p.rgba.data(), 0, nullptr)) p = Picture();
-  return p;
-}
-
-bool near(const unsigned char* px, unsigned rgb, int tolerance) {
-  const int c[3] = {int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255};
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(px[i] - c[i]) > tolerance) return false;
-  return true;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs the game with the taps (design points) and returns the screenshot.
-Picture play(const fs::path& dir, const std::string& taps, int frames) {
-  const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 200 '" +
-                          bin.string() + "' --data '" + (fs::path(KELVARO_BINARY_DIR) / "data").string() +
-                          "' --save-dir '" + (dir / "save").string() + "' --window 1136x640 --screenshot '" +
-                          (dir / "shot.png").string() + "' --frames " + std::to_string(frames) + " " + taps + " > '" +
-                          (dir / "log.txt").string() + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << slurp(dir / "log.txt");
-  return readPng((dir / "shot.png").string());
-}
-
-}  // namespace
+using namespace kelvaro_run;
 
 TEST(GameSceneE2E, BuildACannonOnTheFirstLevel) {
   const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";

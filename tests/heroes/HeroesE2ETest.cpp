@@ -1,0 +1,47 @@
+// End-to-end: the real kelvaro binary goes from the title to the campaign map, opens the hero
+// room from the map's button, opens Captain Rook's card, spends his skill point and buys him a
+// level; the saved-data file shows each step.
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <pugixml.hpp>
+
+namespace fs = std::filesystem;
+
+TEST(HeroesE2E, MapToHeroRoomToCardSkillAndLevelAreSaved) {
+  const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";
+  ASSERT_TRUE(fs::exists(bin)) << bin;
+  const fs::path dir = fs::temp_directory_path() / ("kelvaro_e2e_heroes_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "save");
+  // Design points (window = design size 1136 x 640, y up): licence, Play, the map's hero button,
+  // Captain Rook's button, his first skill twice (pick, then train), the card's level-up button.
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 150 '" +
+                          bin.string() + "' --data '" + (fs::path(KELVARO_BINARY_DIR) / "data").string() +
+                          "' --save-dir '" + (dir / "save").string() +
+                          "' --window 1136x640 --screenshot '" + (dir / "shot.png").string() +
+                          "' --frames 800 --tap 443,203@200 --tap 567,180@350 --tap 526,60@500 --tap 423,300@600"
+                          " --tap 538,407@660 --tap 538,407@700 --tap 838,117@740 > '" +
+                          (dir / "log.txt").string() + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream logFile(dir / "log.txt");
+  std::stringstream log;
+  log << logFile.rdbuf();
+  ASSERT_EQ(status, 0) << log.str();
+  EXPECT_TRUE(fs::exists(dir / "shot.png"));
+  pugi::xml_document saved;
+  ASSERT_TRUE(saved.load_file((dir / "save" / "xmlfile_pugi.xml").c_str()));
+  auto value = [&](const char* key) { return std::string(saved.child("root").child(key).attribute("value").as_string()); };
+  EXPECT_EQ(value("heroroom_visited"), "yes") << "the hero room was never entered";
+  EXPECT_EQ(value("newlabelhs0"), "yes") << "Captain Rook's card was never opened";
+  EXPECT_EQ(value("hero_pointshero10"), "1") << "his skill point was not spent";
+  EXPECT_FLOAT_EQ(std::stof(value("hero_exphero1").empty() ? "0" : value("hero_exphero1")), 120.f) << "no level bought";
+  EXPECT_EQ(value("scores_1"), "299") << "the level costs one gold";
+  fs::remove_all(dir);
+}
