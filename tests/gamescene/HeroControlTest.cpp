@@ -78,6 +78,24 @@ TEST_F(HeroControlTest, TheLevelShowsAPortraitPerHeroAtItsPlace) {
   EXPECT_FLOAT_EQ(icon->getHealthBar()->getPercentage(), 25);
 }
 
+TEST_F(HeroControlTest, ARestartGivesTheNewLevelItsOwnPortraits) {
+  GameGS* gs = enterLevel();
+  tapMap(gs, hero(gs)->getPosition());
+  ASSERT_EQ(gs->getTouchMode(), TouchMode::hero);
+  gs->restartLevel();
+  frames(2);
+  GameGS* fresh = GameGS::getInstance();
+  ASSERT_TRUE(fresh && fresh != gs);
+  Hero* h = hero(fresh);
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(fresh->getHeroIcon(h));
+  EXPECT_EQ(fresh->getHeroIcon(h)->getParent(), fresh->getMenu());
+  EXPECT_EQ(fresh->getHeroSkillButtons(h).size(), 2u);
+  EXPECT_EQ(fresh->getSelectedHero(), nullptr);
+  tapMap(fresh, h->getPosition());
+  EXPECT_EQ(fresh->getSelectedHero(), h);
+}
+
 TEST_F(HeroControlTest, TapSelectsTheHeroAndATapOnARoadSendsIt) {
   GameGS* gs = enterLevel();
   Hero* h = hero(gs);
@@ -105,6 +123,30 @@ TEST_F(HeroControlTest, TapSelectsTheHeroAndATapOnARoadSendsIt) {
   EXPECT_EQ(gs->getSelectedHero(), nullptr);
   EXPECT_FALSE(gs->getHeroIcon(h)->isCancelShown());
   EXPECT_EQ(h->getTag(), 0);
+}
+
+TEST_F(HeroControlTest, ADragOfFiftyScrollsInsteadOfSelecting) {
+  GameGS* gs = enterLevel();
+  Hero* h = hero(gs);
+  auto* touches = director->getEventDispatcher();
+  struct Case {
+    float drag;
+    bool selects;
+  } cases[] = {{49, true}, {50, false}, {80, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    gs->setTouchNormal();
+    frames(1);
+    ASSERT_EQ(gs->getTouchMode(), TouchMode::normal);
+    // Sideways: the map is as wide as the window, so it does not move under the finger.
+    const Point start = gs->toScreen(h->getPosition()) + Point(-c.drag / 2, 0);
+    touches->handleTouchBegan(8, start);
+    touches->handleTouchMoved(8, start + Point(c.drag, 0));
+    touches->handleTouchEnded(8, start + Point(c.drag, 0));
+    frames(1);
+    EXPECT_EQ(gs->getSelectedHero() == h, c.selects);
+    EXPECT_EQ(gs->getTouchMode() == TouchMode::hero, c.selects);
+  }
 }
 
 TEST_F(HeroControlTest, ThePortraitTogglesTheHeroMode) {
@@ -167,7 +209,10 @@ TEST_F(HeroControlTest, DeathDisablesThePortraitAndGoldRaisesTheHero) {
   const int price = HeroExp::shared().getCostResurrection();
   ASSERT_GT(price, 0);
   ScoreCounter::shared().setMoney(currency::kGold, price - 1, false);
-  icon->get_callback_by_description("resurrect")(nullptr);
+  engine::Node* button = icon->getResurrectionMenu()->getChildByName("resurrect");
+  ASSERT_TRUE(button);
+  const Size bs = button->getContentSize();
+  director->getEventDispatcher()->tap(button->convertToWorldSpace(Point(bs.width / 2, bs.height / 2)), 5);
   frames(2);
   EXPECT_TRUE(icon->isResurrectionPending());
   EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), price - 1);
@@ -225,6 +270,24 @@ TEST_F(HeroControlTest, HeroSkillButtonsChargeAndTargetTheRoads) {
   EXPECT_GT(parties(gs), landed);
   EXPECT_EQ(gs->getTouchMode(), TouchMode::hero);
   EXPECT_TRUE(buttons[1]->isRunning());
+}
+
+TEST_F(HeroControlTest, SkillButtonsTakeATapOnlyWhenCharged) {
+  GameGS* gs = enterLevel();
+  MenuItemCooldown* desant = gs->getSkillButton(GameGS::Skill::desant);
+  ASSERT_TRUE(desant);
+  const Size size = desant->getContentSize();
+  const Point centre = desant->convertToWorldSpace(Point(size.width / 2, size.height / 2));
+  EXPECT_TRUE(desant->isRunning());
+  director->getEventDispatcher()->tap(centre, 9);
+  frames(1);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::normal);  // still charging: the tap went past it
+  frames(130);                                        // its 2 s charge
+  EXPECT_FALSE(desant->isRunning());
+  director->getEventDispatcher()->tap(centre, 9);
+  frames(1);
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::desant);
+  EXPECT_EQ(gs->getArmedSkillButton(), desant);
 }
 
 TEST_F(HeroControlTest, TheSelectedHerosDeathStopsItsSkillButtons) {
