@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/SlabAllocator.h"
+
 namespace engine {
+
+void* Action::operator new(std::size_t bytes) { return SlabAllocator::actions().allocate(bytes); }
+void Action::operator delete(void* p, std::size_t bytes) noexcept { SlabAllocator::actions().deallocate(p, bytes); }
 
 void Action::startWithTarget(Node* target) {
   target_ = target;
@@ -20,12 +25,6 @@ bool ActionInterval::initWithDuration(float d) {
 void ActionInterval::startWithTarget(Node* target) {
   Action::startWithTarget(target);
   elapsed_ = 0;
-}
-
-void ActionInterval::step(float dt) {
-  elapsed_ += dt;
-  float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
-  update(std::clamp(t, 0.0f, 1.0f));
 }
 
 void ActionInstant::startWithTarget(Node* target) {

@@ -2,15 +2,24 @@
 // Base classes of actions. An action is started on a target node, stepped by the action
 // manager with the frame's (time-scaled) dt, and stopped when done or removed.
 // update(t) takes the normalised time 0..1 of timed actions.
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/Ref.h"
 
 namespace engine {
 
 class Node;
+class FiniteTimeAction;
+class ActionInterval;
 
 class Action : public Ref {
  public:
   static constexpr int kInvalidTag = -1;
+
+  // Actions live in the engine's action arena (see SlabAllocator.h).
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p, std::size_t bytes) noexcept;
 
   virtual Action* clone() const = 0;
   virtual Action* reverse() const { return nullptr; }
@@ -19,6 +28,11 @@ class Action : public Ref {
   virtual void step(float dt) = 0;
   virtual void update(float t) { (void)t; }
   virtual bool isDone() const { return true; }
+
+  // The same as step(dt). The common timed actions (moves, scales, sequences, endless
+  // repeats) are called directly rather than through the virtual table: this is what the
+  // action manager and the composites call every frame. Defined in ActionInterval.h.
+  inline void advance(float dt);
 
   Node* getTarget() const { return target_; }
   void setTarget(Node* t) { target_ = t; }
@@ -33,11 +47,22 @@ class Action : public Ref {
 
  protected:
   Action() = default;
+
+  // Classes whose per-frame functions are final say so here, so advance() and the composites
+  // may call those functions by name.
+  enum class Kind : uint8_t { kOther, kMoveBy, kScaleTo, kSequence, kRepeatForever };
+
+  int tag_ = kInvalidTag;  // fills the tail of the reference-counted base
   Node* target_ = nullptr;
   Node* originalTarget_ = nullptr;
-  int tag_ = kInvalidTag;
   unsigned flags_ = 0;
   bool endless_ = false;
+  Kind kind_ = Kind::kOther;
+
+  // update(t) and step(dt) of an action inside a composite, with the same direct calls as
+  // advance(). Defined in ActionInterval.h.
+  static inline void updateTimed(FiniteTimeAction* a, float t);
+  static inline void stepTimed(ActionInterval* a, float dt);
 };
 
 class FiniteTimeAction : public Action {
@@ -55,13 +80,19 @@ class ActionInterval : public FiniteTimeAction {
  public:
   bool initWithDuration(float d);
   void startWithTarget(Node* target) override;
-  void step(float dt) override;
+  void step(float dt) override { stepInterval(dt); }
   bool isDone() const override { return elapsed_ >= duration_; }
   float getElapsed() const { return elapsed_; }
   ActionInterval* clone() const override = 0;
   ActionInterval* reverse() const override { return nullptr; }
 
  protected:
+  // ActionInterval's own step: the clock advances and update() gets the clamped fraction.
+  void stepInterval(float dt) {
+    elapsed_ += dt;
+    float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
+    update(t < 0 ? 0.0f : t > 1 ? 1.0f : t);
+  }
   float elapsed_ = 0;
 };
 

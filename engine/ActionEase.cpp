@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/ActionInterval.h"
+
 namespace engine {
 
 namespace ease {
@@ -107,7 +109,7 @@ void ActionEase::stop() {
   ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { inner_->update(curve(t)); }
+void ActionEase::update(float t) { updateTimed(inner_, curve(t)); }
 
 namespace {
 template <class T>

@@ -111,17 +111,6 @@ void Sequence::stop() {
   ActionInterval::stop();
 }
 
-void Sequence::update(float t) {
-  // common case: still inside the running action's slice
-  // (segStart_ is +inf while no action runs; segEnd_ is +inf for the last action)
-  if (t >= segStart_ && t < segEnd_) {
-    float lt = (t - segStart_) * segScale_;
-    cur_->update(lt > 1 ? 1 : lt);
-    return;
-  }
-  changeSegment(t);
-}
-
 void Sequence::changeSegment(float t) {
   const int n = static_cast<int>(actions_.size());
   int found = n - 1;
@@ -226,7 +215,7 @@ void Spawn::update(float t) {
     if (finished_[i]) continue;
     float d = actions_[i]->getDuration();
     float lt = d > 0 ? std::min(1.0f, t * duration_ / d) : 1.0f;
-    actions_[i]->update(lt);
+    updateTimed(actions_[i], lt);
     if (lt >= 1.0f) finished_[i] = true;
   }
 }
@@ -291,7 +280,7 @@ void Repeat::update(float t) {
     ++done_;
     if (done_ < times_) inner_->startWithTarget(target_);
   }
-  if (done_ < times_) inner_->update(std::clamp(progress - static_cast<float>(done_), 0.0f, 1.0f));
+  if (done_ < times_) updateTimed(inner_, std::clamp(progress - static_cast<float>(done_), 0.0f, 1.0f));
 }
 
 // ---- RepeatForever ----------------------------------------------------------
@@ -334,13 +323,6 @@ void RepeatForever::stop() {
   ActionInterval::stop();
 }
 
-void RepeatForever::step(float dt) {
-  inner_->step(dt);
-  // A long frame may finish several cycles; the remainder starts the next one.
-  if (inner_->getElapsed() < inner_->getDuration()) return;  // cheap common case (never with no duration)
-  restart();
-}
-
 void RepeatForever::restart() {
   for (int guard = 0; inner_->isDone() && guard < 10000; ++guard) {
     float over = inner_->getElapsed() - inner_->getDuration();
@@ -376,14 +358,6 @@ void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   start_ = previous_ = target->getPosition();
 }
-void MoveBy::update(float t) {
-  if (!target_) return;
-  Point cur = target_->getPosition();
-  start_ += cur - previous_;
-  Point p = start_ + delta_ * t;
-  target_->setPosition(p);
-  previous_ = p;
-}
 
 MoveTo* MoveTo::create(float d, const Point& pos) {
   auto* a = new MoveTo();
@@ -417,9 +391,6 @@ void ScaleTo::startWithTarget(Node* target) {
   startY_ = target->getScaleY();
   deltaX_ = endX_ - startX_;
   deltaY_ = endY_ - startY_;
-}
-void ScaleTo::update(float t) {
-  if (target_) target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
 }
 
 ScaleBy* ScaleBy::create(float d, float sx, float sy) {

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/Node.h"
 #include "engine/Types.h"
 
 namespace engine {
 
 class Sequence : public ActionInterval {
  public:
+  Sequence() { kind_ = Kind::kSequence; }
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
@@ -28,7 +30,8 @@ class Sequence : public ActionInterval {
   Sequence* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
-  void update(float t) override;
+  void step(float dt) final;
+  void update(float t) final;
   const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
 
  private:
@@ -89,7 +92,10 @@ class Repeat : public ActionInterval {
 
 class RepeatForever : public ActionInterval {
  public:
-  RepeatForever() { endless_ = true; }
+  RepeatForever() {
+    endless_ = true;
+    kind_ = Kind::kRepeatForever;
+  }
   static RepeatForever* create(ActionInterval* action);
   bool init(ActionInterval* action);
   ~RepeatForever() override;
@@ -97,7 +103,7 @@ class RepeatForever : public ActionInterval {
   RepeatForever* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
-  void step(float dt) override;
+  void step(float dt) final;
   bool isDone() const override { return false; }
   ActionInterval* getInnerAction() const { return inner_; }
 
@@ -116,12 +122,14 @@ class DelayTime : public ActionInterval {
 
 class MoveBy : public ActionInterval {
  public:
+  MoveBy() { kind_ = Kind::kMoveBy; }
   static MoveBy* create(float d, const Point& delta);
   bool init(float d, const Point& delta);
   MoveBy* clone() const override;
   MoveBy* reverse() const override;
   void startWithTarget(Node* target) override;
-  void update(float t) override;
+  void step(float dt) final;
+  void update(float t) final;
 
  protected:
   Point delta_, start_, previous_;
@@ -140,15 +148,17 @@ class MoveTo : public MoveBy {
 
 class ScaleTo : public ActionInterval {
  public:
+  ScaleTo() { kind_ = Kind::kScaleTo; }
   static ScaleTo* create(float d, float s) { return create(d, s, s); }
   static ScaleTo* create(float d, float sx, float sy);
   bool init(float d, float sx, float sy);
   ScaleTo* clone() const override;
   void startWithTarget(Node* target) override;
-  void update(float t) override;
+  void step(float dt) final;
+  void update(float t) final;
 
  protected:
-  float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1, deltaX_ = 0, deltaY_ = 0;
+  float startX_ = 1, startY_ = 1, deltaX_ = 0, deltaY_ = 0, endX_ = 1, endY_ = 1;
 };
 
 class ScaleBy : public ScaleTo {
@@ -334,5 +344,85 @@ class Speed : public Action {
   ActionInterval* inner_ = nullptr;
   float speed_ = 1;
 };
+
+// ---- the per-frame path of the common timed actions -------------------------
+// Inline, so the action manager's loop runs a node's repeat, sequence and move or scale
+// without a call between them. Each kind names a class whose step and update are final:
+// calling them by name does exactly what the virtual call would.
+
+inline void Action::updateTimed(FiniteTimeAction* a, float t) {
+  switch (a->kind_) {
+    case Action::Kind::kMoveBy:
+      static_cast<MoveBy*>(a)->MoveBy::update(t);
+      return;
+    case Action::Kind::kScaleTo:
+      static_cast<ScaleTo*>(a)->ScaleTo::update(t);
+      return;
+    default:
+      a->update(t);
+  }
+}
+
+inline void Action::stepTimed(ActionInterval* a, float dt) {
+  switch (a->kind_) {
+    case Action::Kind::kSequence:
+      static_cast<Sequence*>(a)->Sequence::step(dt);
+      return;
+    case Action::Kind::kMoveBy:
+      static_cast<MoveBy*>(a)->MoveBy::step(dt);
+      return;
+    case Action::Kind::kScaleTo:
+      static_cast<ScaleTo*>(a)->ScaleTo::step(dt);
+      return;
+    default:
+      a->step(dt);
+  }
+}
+
+inline void Action::advance(float dt) {
+  if (kind_ == Kind::kRepeatForever)
+    static_cast<RepeatForever*>(this)->RepeatForever::step(dt);
+  else if (kind_ == Kind::kOther)
+    step(dt);
+  else
+    stepTimed(static_cast<ActionInterval*>(this), dt);
+}
+
+inline void Sequence::step(float dt) { stepInterval(dt); }
+
+inline void Sequence::update(float t) {
+  // common case: still inside the running action's slice
+  // (segStart_ is +inf while no action runs; segEnd_ is +inf for the last action)
+  if (t >= segStart_ && t < segEnd_) {
+    float lt = (t - segStart_) * segScale_;
+    updateTimed(cur_, lt > 1 ? 1 : lt);
+    return;
+  }
+  changeSegment(t);
+}
+
+inline void RepeatForever::step(float dt) {
+  stepTimed(inner_, dt);
+  // A long frame may finish several cycles; the remainder starts the next one.
+  if (inner_->getElapsed() < inner_->getDuration()) return;  // cheap common case (never with no duration)
+  restart();
+}
+
+inline void MoveBy::step(float dt) { stepInterval(dt); }
+
+inline void MoveBy::update(float t) {
+  if (!target_) return;
+  Point cur = target_->getPosition();
+  start_ += cur - previous_;
+  Point p = start_ + delta_ * t;
+  target_->setPosition(p);
+  previous_ = p;
+}
+
+inline void ScaleTo::step(float dt) { stepInterval(dt); }
+
+inline void ScaleTo::update(float t) {
+  if (target_) target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
+}
 
 }  // namespace engine

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Action.h"
+#include "engine/ActionInterval.h"
 #include "engine/Node.h"
 
 namespace engine {
-
-namespace {
-constexpr size_t kLookAhead = 4;
-}
 
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() {
@@ -30,15 +26,17 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Element e;
     e.target = target;
     e.first = action;
-    e.paused = paused;
+    e.setPaused(paused);
     elements_.push_back(std::move(e));
     byTarget_[target] = elements_.size() - 1;
   } else {
     Element& e = elements_[static_cast<size_t>(idx)];
-    if (!e.first && e.more.empty())
+    if (!e.first && (!e.more || e.more->empty())) {
       e.first = action;  // reuse the inline slot of a removed action only when nothing follows it
-    else
-      e.more.push_back(action);
+    } else {
+      if (!e.more) e.more = std::make_unique<std::vector<Action*>>();
+      e.more->push_back(action);
+    }
   }
   action->startWithTarget(target);
 }
@@ -95,7 +93,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   // reused before the next sweep.
   byTarget_.erase(target);
   const size_t ei = static_cast<size_t>(idx);
-  elements_[ei].dead = true;
+  elements_[ei].state |= Element::kDead;
   dirty_ = true;
   const size_t n = elements_[ei].count();
   for (size_t i = 0; i < n; ++i) removeAt(ei, i);
@@ -103,7 +101,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 
 void ActionManager::removeAllActions() {
   for (size_t ei = 0; ei < elements_.size(); ++ei) {
-    elements_[ei].dead = true;
+    elements_[ei].state |= Element::kDead;
     const size_t n = elements_[ei].count();
     for (size_t i = 0; i < n; ++i) removeAt(ei, i);
   }
@@ -132,14 +130,14 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 }
 
 void ActionManager::pauseTarget(Node* target) {
-  if (long idx = indexOf(target); idx >= 0) elements_[static_cast<size_t>(idx)].paused = true;
+  if (long idx = indexOf(target); idx >= 0) elements_[static_cast<size_t>(idx)].setPaused(true);
 }
 void ActionManager::resumeTarget(Node* target) {
-  if (long idx = indexOf(target); idx >= 0) elements_[static_cast<size_t>(idx)].paused = false;
+  if (long idx = indexOf(target); idx >= 0) elements_[static_cast<size_t>(idx)].setPaused(false);
 }
 bool ActionManager::isTargetPaused(const Node* target) const {
   long idx = indexOf(target);
-  return idx >= 0 && elements_[static_cast<size_t>(idx)].paused;
+  return idx >= 0 && elements_[static_cast<size_t>(idx)].paused();
 }
 
 void ActionManager::compact() {
@@ -148,16 +146,18 @@ void ActionManager::compact() {
   size_t w = 0;
   for (size_t r = 0; r < elements_.size(); ++r) {
     Element& e = elements_[r];
-    if (!e.dead && (!e.first || std::find(e.more.begin(), e.more.end(), nullptr) != e.more.end())) {
+    if (!e.dead() && e.more) {
       // close the gaps, keeping the order; the first live action moves inline
-      e.more.erase(std::remove(e.more.begin(), e.more.end(), nullptr), e.more.end());
-      if (!e.first && !e.more.empty()) {
-        e.first = e.more.front();
-        e.more.erase(e.more.begin());
+      std::vector<Action*>& more = *e.more;
+      more.erase(std::remove(more.begin(), more.end(), nullptr), more.end());
+      if (!e.first && !more.empty()) {
+        e.first = more.front();
+        more.erase(more.begin());
       }
+      if (more.empty()) e.more.reset();
     }
-    if (e.dead || !e.first) {
-      if (!e.dead) byTarget_.erase(e.target);
+    if (e.dead() || !e.first) {
+      if (!e.dead()) byTarget_.erase(e.target);
       continue;
     }
     if (w != r) {
@@ -174,21 +174,15 @@ void ActionManager::update(float dt) {
   const size_t count = elements_.size();
   for (size_t ei = 0; ei < count; ++ei) {
     // elements_ may grow while actions run: index it afresh after every step
-    if (ei + kLookAhead < count) {
-      // the nodes and actions live all over the heap: ask for the ones a few steps on early
-      const Element& next = elements_[ei + kLookAhead];
-      __builtin_prefetch(next.first);
-      __builtin_prefetch(next.target);
-    }
     const Element& e = elements_[ei];
-    if (e.dead || e.paused) continue;
+    if (e.state) continue;  // paused or gone
     Node* target = e.target;
-    if (e.more.empty()) {
+    if (!e.more) {
       // the common case of one action on the node: no walk over the list
       Action* a = e.first;
       if (!a) continue;
       target->retain();  // an action may remove the node from its parent
-      a->step(dt);
+      a->advance(dt);
       if (!a->isEndless() && elements_[ei].first == a && a->isDone()) {
         a->stop();
         removeAt(ei, 0);
@@ -198,10 +192,10 @@ void ActionManager::update(float dt) {
     }
     target->retain();  // an action may remove the node from its parent
     const size_t n = elements_[ei].count();
-    for (size_t i = 0; i < n && !elements_[ei].dead; ++i) {
+    for (size_t i = 0; i < n && !elements_[ei].dead(); ++i) {
       Action* a = elements_[ei].at(i);
       if (!a) continue;
-      a->step(dt);
+      a->advance(dt);
       if (!a->isEndless() && elements_[ei].at(i) == a && a->isDone()) {
         a->stop();
         removeAt(ei, i);

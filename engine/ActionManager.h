@@ -7,6 +7,8 @@
 // Nodes are kept in one contiguous array with their first action inline, so a frame walks
 // memory in order; that is most of the cost with thousands of animated nodes.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -35,15 +37,19 @@ class ActionManager {
   void update(float dt);
 
  private:
+  // 32 bytes: two nodes to a cache line
   struct Element {
     Node* target = nullptr;
-    Action* first = nullptr;     // retained; the common case of one action per node
-    std::vector<Action*> more;   // retained; further actions
-    bool paused = false;
-    bool dead = false;
-    size_t count() const { return 1 + more.size(); }
-    Action*& slot(size_t i) { return i == 0 ? first : more[i - 1]; }
-    Action* at(size_t i) const { return i == 0 ? first : more[i - 1]; }
+    Action* first = nullptr;  // retained; the common case of one action per node
+    std::unique_ptr<std::vector<Action*>> more;  // retained; further actions (null while none)
+    static constexpr uint8_t kPaused = 1, kDead = 2;
+    uint8_t state = 0;  // kPaused | kDead: the update skips the node unless it is 0
+    bool paused() const { return state & kPaused; }
+    bool dead() const { return state & kDead; }
+    void setPaused(bool on) { state = static_cast<uint8_t>(on ? state | kPaused : state & ~kPaused); }
+    size_t count() const { return 1 + (more ? more->size() : 0); }
+    Action*& slot(size_t i) { return i == 0 ? first : (*more)[i - 1]; }
+    Action* at(size_t i) const { return i == 0 ? first : (*more)[i - 1]; }
   };
   long indexOf(const Node* target) const;
   void removeAt(size_t element, size_t slot);

@@ -13,6 +13,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/SlabAllocator.h"
 
 namespace engine {
 
@@ -24,6 +25,9 @@ uint64_t Node::nextArrival() {
 }
 
 Node::Node() = default;
+
+void* Node::operator new(std::size_t bytes) { return SlabAllocator::nodes().allocate(bytes); }
+void Node::operator delete(void* p, std::size_t bytes) noexcept { SlabAllocator::nodes().deallocate(p, bytes); }
 
 Node* Node::create() {
   auto* n = new Node();

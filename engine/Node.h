@@ -2,6 +2,7 @@
 // The scene-graph node: transform, z-order, colour and opacity, children, running state,
 // timers, actions and the per-frame update hook. Drawing happens through visit(), which
 // turns the tree into draw commands for the renderer; a plain node draws nothing itself.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,11 @@ class Node : public Ref {
   static Node* create();
   virtual bool init();
   ~Node() override;
+
+  // Nodes live in the engine's node arena (see SlabAllocator.h): nodes made one after another
+  // lie one after another, which is the order the action manager and the renderer visit them.
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p, std::size_t bytes) noexcept;
 
   // Identity
   void setName(const std::string& name) { name_ = name; }

@@ -31,8 +31,10 @@ class Ref {
 
  private:
   void destroy();
-  unsigned refCount_ = 1;
+  // the id before the count: the 4 bytes after the count are then free for a derived class's
+  // first small field instead of being padding
   uint64_t id_;
+  unsigned refCount_ = 1;
 };
 
 class AutoreleasePool {

@@ -289,3 +289,53 @@ TEST_F(EngineTest, RepeatingSequenceMatchesListWalkAndClosedForm) {
     }
   EXPECT_EQ(listed->getNumberOfRunningActions(), 2u);
 }
+
+// An action inside a repeating sequence that stops actions (its own, by tag, all of them, those
+// of a node stepped later in the same frame) or removes its node: nothing runs on afterwards
+// and nothing touches freed memory (the sanitizer build is the judge).
+TEST_F(EngineTest, StoppingFromInsideARepeatingSequenceIsSafe) {
+  struct Case {
+    const char* name;
+    std::function<void(Node* self, Action* repeat, Node* other)> stop;
+    bool stopsOther;
+  };
+  const Case cases[] = {
+      {"stopAllActions", [](Node* n, Action*, Node*) { n->stopAllActions(); }, false},
+      {"stopActionByTag", [](Node* n, Action*, Node*) { n->stopActionByTag(5); }, false},
+      {"stopAction", [](Node* n, Action* a, Node*) { n->stopAction(a); }, false},
+      {"removeFromParent", [](Node* n, Action*, Node*) { n->removeFromParent(); }, false},
+      {"other node", [](Node*, Action*, Node* m) { m->stopAllActions(); }, true},
+  };
+  auto* am = director->getActionManager();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node* n = addNode();
+    Node* other = addNode();
+    n->retain();  // kept to look at after a removal
+    Action* repeat = nullptr;
+    repeat = RepeatForever::create(Sequence::create(
+        MoveBy::create(0.5f, Point(10, 0)), CallFunc::create([&] { c.stop(n, repeat, other); }),
+        ScaleBy::create(0.5f, 2.0f)));
+    repeat->setTag(5);
+    n->runAction(repeat);
+    other->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Point(0, 10)),
+                                                            ScaleBy::create(0.5f, 2.0f))));
+    am->update(0.3f);
+    const Point otherBefore = other->getPosition();
+    am->update(0.3f);  // the move ends and the call runs
+    const Point nAfter = n->getPosition();
+    EXPECT_EQ(n->getNumberOfRunningActions(), c.stopsOther ? 1u : 0u);
+    EXPECT_EQ(other->getNumberOfRunningActions(), c.stopsOther ? 0u : 1u);
+    if (c.stopsOther) EXPECT_EQ(other->getPosition(), otherBefore);
+    for (int f = 0; f < 5; ++f) am->update(0.3f);
+    if (!c.stopsOther) {
+      EXPECT_EQ(n->getPosition(), nAfter);
+      EXPECT_GT(other->getPositionY(), otherBefore.y);
+    } else {
+      EXPECT_EQ(other->getPosition(), otherBefore);
+    }
+    n->release();
+    scene->removeAllChildren();
+    am->update(0);
+  }
+}
