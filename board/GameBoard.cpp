@@ -760,9 +760,17 @@ void GameBoard::onKill(Unit* attacker, Unit* victim) {
   if (!victim) return;
   // A bullet kills for its shooter.
   if (auto* b = dynamic_cast<Bullet*>(attacker)) attacker = b->getShooter() ? b->getShooter() : attacker;
+  // Hits on a unit already dead report again; each creep counts once, for the first to fell it
+  // (the experience a hero earns included).
+  const bool creep = victim->getType() == UnitType::creep;
+  if (creep && !counted_.insert(victim).second) return;
   if (attacker) kills_[attacker].push_back(victim);
-  // Hits on a unit already dead report again; each creep counts once.
-  if (victim->getType() == UnitType::creep && counted_.insert(victim).second) ++finish_.creepsKilled;
+  if (creep) ++finish_.creepsKilled;
+}
+
+int GameBoard::getKillsBy(const Unit* attacker) const {
+  auto it = kills_.find(const_cast<Unit*>(attacker));
+  return it == kills_.end() ? 0 : static_cast<int>(it->second.size());
 }
 
 void GameBoard::preDeath(IntrusivePtr<Unit> unit) { preDeath(unit, nullptr); }
