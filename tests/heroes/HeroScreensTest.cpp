@@ -16,6 +16,7 @@
 #include "screens/HeroesSquadNode.h"
 #include "screens/LaunchLevelLayer.h"
 #include "screens/SelectHero.h"
+#include "screens/ShopLayer.h"
 #include "screens/ShopLayer2.h"
 #include "services/ServiceLocator.h"
 #include "units/Hero.h"
@@ -312,6 +313,13 @@ TEST_F(HeroScreensTest, RosterSkipsHeroSevenInTheRoomAndTheOlderWindow) {
   EXPECT_EQ(heroSkills(0)[1], 1u);
   old->select();
   EXPECT_EQ(UserData::shared().hero_getSelected(), (std::vector<unsigned>{0}));
+  ScoreCounter::shared().setMoney(currency::kGold, 0, false);
+  old->buylevel();
+  frames(2);
+  EXPECT_TRUE(dynamic_cast<ShopLayer*>(scene->getTopLayer())) << "short gold opens the list shop";
+  EXPECT_FLOAT_EQ(exp(0), 0);
+  scene->getTopLayer()->removeFromParent();
+  frames(2);
   old->fetch(1);
   EXPECT_TRUE(visible(old.ptr(), "content/locked"));
   EXPECT_EQ(textAt(old.ptr(), "content/locked"), "Pass level 4 to unlock");
