@@ -118,18 +118,18 @@ TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
   // The place hint is gone; the landing-party hint points at its button.
   EXPECT_FALSE(near(built.at(680, 350), kArrow));
   EXPECT_TRUE(near(built.at(966, 162), kArrow)) << std::hex << built.at(966, 162);
-  EXPECT_TRUE(near(built.at(472, 195), kPlateEdge)) << std::hex << built.at(472, 195);
+  EXPECT_TRUE(near(built.at(344, 503), kPlateEdge)) << std::hex << built.at(344, 503);
   save = saved();
   EXPECT_TRUE(counter(save, "level1_place", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_build", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_skill", 1)) << save;
 
-  // Once the button is charged: the button, then a point on the road; the party lands and
-  // the last hint goes.
-  Picture landed = play(kToLevel + kBuild + " --tap 966,70@2200 --tap 400,225@2230", 2300);
+  // The first wave called by its icon; once the button is charged: the button, then a point on
+  // the road. The party lands and the last hint goes.
+  Picture landed = play(kToLevel + kBuild + " --tap 150,330@1100 --tap 966,70@2400 --tap 400,125@2430", 2500);
   ASSERT_GT(landed.w, 0);
   EXPECT_FALSE(near(landed.at(966, 162), kArrow));
-  EXPECT_FALSE(near(landed.at(472, 195), kPlateEdge));
+  EXPECT_FALSE(near(landed.at(344, 503), kPlateEdge));
   save = saved();
   EXPECT_TRUE(counter(save, "level1_skill", 2)) << save;
 }
