@@ -337,7 +337,7 @@ void GameGS::onCreateUnit(Unit* unit) {
         // Several new kinds in one level: their icons stand one under the other.
         int shown = 0;
         for (engine::Node* child : interface_->getChildren()) shown += dynamic_cast<UnitInfo*>(child) != nullptr;
-        info->setPosition(info->getPosition() + Point(0, -100.f * static_cast<float>(shown)));
+        info->setPosition(info->getPosition() + Point(0, -85.f * static_cast<float>(shown)));
         interface_->addChild(info, 100);
       }
     }
