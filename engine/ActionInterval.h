@@ -351,32 +351,23 @@ class Speed : public Action {
 // calling them by name does exactly what the virtual call would.
 
 inline void Action::updateTimed(FiniteTimeAction* a, float t) {
-  switch (a->kind_) {
-    case Action::Kind::kMoveBy:
-      static_cast<MoveBy*>(a)->MoveBy::update(t);
-      return;
-    case Action::Kind::kScaleTo:
-      static_cast<ScaleTo*>(a)->ScaleTo::update(t);
-      return;
-    default:
-      a->update(t);
-  }
+  if (a->kind_ == Kind::kMoveBy)
+    static_cast<MoveBy*>(a)->MoveBy::update(t);
+  else if (a->kind_ == Kind::kScaleTo)
+    static_cast<ScaleTo*>(a)->ScaleTo::update(t);
+  else
+    a->update(t);
 }
 
 inline void Action::stepTimed(ActionInterval* a, float dt) {
-  switch (a->kind_) {
-    case Action::Kind::kSequence:
-      static_cast<Sequence*>(a)->Sequence::step(dt);
-      return;
-    case Action::Kind::kMoveBy:
-      static_cast<MoveBy*>(a)->MoveBy::step(dt);
-      return;
-    case Action::Kind::kScaleTo:
-      static_cast<ScaleTo*>(a)->ScaleTo::step(dt);
-      return;
-    default:
-      a->step(dt);
-  }
+  if (a->kind_ == Kind::kSequence)
+    static_cast<Sequence*>(a)->Sequence::step(dt);
+  else if (a->kind_ == Kind::kMoveBy)
+    static_cast<MoveBy*>(a)->MoveBy::step(dt);
+  else if (a->kind_ == Kind::kScaleTo)
+    static_cast<ScaleTo*>(a)->ScaleTo::step(dt);
+  else
+    a->step(dt);
 }
 
 inline void Action::advance(float dt) {
@@ -394,8 +385,7 @@ inline void Sequence::update(float t) {
   // common case: still inside the running action's slice
   // (segStart_ is +inf while no action runs; segEnd_ is +inf for the last action)
   if (t >= segStart_ && t < segEnd_) {
-    float lt = (t - segStart_) * segScale_;
-    updateTimed(cur_, lt > 1 ? 1 : lt);
+    updateTimed(cur_, std::min((t - segStart_) * segScale_, 1.0f));
     return;
   }
   changeSegment(t);
