@@ -185,7 +185,10 @@ void EventDestroyTarget::execute(NodeExt* owner) {
     Point p = k->getPosition();
     if (action_) showAction(action_, p, 0);
     if (gears_ > 0) {
-      if (board->getScene()) board->getScene()->createAddMoneyNodeForWave(static_cast<unsigned>(gears_), p);
+      // The scene shows the gears on its interface, in world coordinates.
+      engine::Node* map = board->getObjectsLayer();
+      const Point world = map ? map->convertToWorldSpace(p) : p;
+      if (board->getScene()) board->getScene()->createAddMoneyNodeForWave(static_cast<unsigned>(gears_), world);
       ScoreCounter::shared().addMoney(currency::kGears, gears_, false);
     }
   }

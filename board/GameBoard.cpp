@@ -160,6 +160,7 @@ void GameBoard::clear() {
   timedUnits_.clear();
   kills_.clear();
   counted_.clear();
+  scoredAtFinish_.clear();
   routes_.clear();
   for (auto& p : places_) p->removeFromParent();
   places_.clear();
@@ -792,7 +793,7 @@ void GameBoard::death(IntrusivePtr<Unit> unit) {
     return;
   }
   IntrusivePtr<Unit> hold = unit;
-  if (!dynamic_cast<Bullet*>(unit.ptr()))
+  if (!dynamic_cast<Bullet*>(unit.ptr()) && scoredAtFinish_.erase(unit) == 0)
     finish_.scores = saturated(static_cast<long long>(finish_.scores) + getScoreForUnit(unit));
   unit->stopLoopedSounds();
   unit->removeFromParent();
@@ -1010,6 +1011,11 @@ void GameBoard::onFinishGame() {
     HeroExp::shared().setEXP(hero->getName(), exp, true);
   }
   gameFinished_ = true;
+  // The last kills of a level are still playing their deaths when it ends (the level ends on
+  // the frame the last creep falls): their scores belong to this result.
+  for (auto& u : dying_)
+    if (!dynamic_cast<Bullet*>(u.ptr()) && !dynamic_cast<Hero*>(u.ptr()) && scoredAtFinish_.insert(u).second)
+      finish_.scores = saturated(static_cast<long long>(finish_.scores) + getScoreForUnit(u));
   const int lives = std::max(0, counter().getMoney(currency::kLives));
   int stars = 0;
   if (lives >= stars_[0]) stars = 1;

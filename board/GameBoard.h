@@ -185,6 +185,7 @@ class GameBoard {
   std::map<Unit*, float> damage_;
   std::map<Unit*, std::vector<IntrusivePtr<Unit>>> kills_;
   std::set<IntrusivePtr<Unit>> counted_;  // creeps already counted as killed
+  std::set<IntrusivePtr<Unit>> scoredAtFinish_;  // dying at the end: scored ahead of their death
   std::vector<TripleRoute> routes_;
   FinishLevelParams finish_;
   GameMode mode_ = GameMode::normal;

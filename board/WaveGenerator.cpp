@@ -22,12 +22,12 @@ float delayOf(const pugi::xml_node& node, const char* name) {
 
 void WaveInfo::pop() {
   if (creeps.empty()) return;
-  creeps.erase(creeps.begin());
-  delayOneUnit.erase(delayOneUnit.begin());
-  scores.erase(scores.begin());
-  routeSubType.erase(routeSubType.begin());
-  routeIndex.erase(routeIndex.begin());
-  healthRate.erase(healthRate.begin());
+  creeps.pop_front();
+  delayOneUnit.pop_front();
+  scores.pop_front();
+  routeSubType.pop_front();
+  routeIndex.pop_front();
+  healthRate.pop_front();
 }
 
 void WaveInfo::push(const std::string& name, float delay, int score, RouteSubType sub, int route, float rate) {

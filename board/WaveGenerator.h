@@ -1,6 +1,7 @@
 #pragma once
 // Holds the waves of the running level and releases their creeps one by one on a timer.
 // Between two waves it stops and lets the board show wave icons.
+#include <deque>
 #include <list>
 #include <string>
 #include <vector>
@@ -10,13 +11,14 @@
 #include "app/Singlton.h"
 #include "app/ValueConvert.h"
 
+// Six parallel lists, one entry per creep, consumed from the front as the creeps enter.
 struct WaveInfo {
-  std::vector<std::string> creeps;
-  std::vector<float> delayOneUnit;
-  std::vector<int> scores;
-  std::vector<RouteSubType> routeSubType;
-  std::vector<int> routeIndex;
-  std::vector<float> healthRate;
+  std::deque<std::string> creeps;
+  std::deque<float> delayOneUnit;
+  std::deque<int> scores;
+  std::deque<RouteSubType> routeSubType;
+  std::deque<int> routeIndex;
+  std::deque<float> healthRate;
   UnitLayer type = UnitLayer::any;
   int index = -1;
   float delayOneWave = 0;

@@ -27,6 +27,7 @@
 #include "gamescene/TowerRadius.h"
 #include "gamescene/TutorialManager.h"
 #include "gamescene/UnitInfo.h"
+#include "gamescene/WaveIcon.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
@@ -299,7 +300,12 @@ void GameGS::startGame() {
     scheduleUpdate();
     updating_ = true;
   }
-  // No wave icon flies the camera in this game's levels: the interface is live at once.
+  // The interface opens when the camera flight of the first wave icon ends.
+}
+
+void GameGS::openInterface() {
+  if (interfaceOpened_) return;
+  interfaceOpened_ = true;
   setTouchNormal();
   if (menu_) menu_->setEnabled(true);
   for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
@@ -362,7 +368,12 @@ void GameGS::onDeathCanceled(Unit* unit) {
 }
 
 void GameGS::onStartWave(const WaveInfo&) {
-  firstWaveStarted_ = true;
+  // A wave that starts without any icon (no road of its layer) opens the interface itself.
+  if (!interfaceOpened_) {
+    mapLayer_->stopAllActions();
+    openInterface();
+    firstWaveStarted_ = true;
+  }
   levelTutorialEvent(board_, "_startwave" + std::to_string(WaveGenerator::shared().getWaveIndex()));
 }
 
@@ -370,15 +381,56 @@ void GameGS::updateWaveCounter() {
   if (scores_) scores_->updateWaves();
 }
 
-bool GameGS::createIconForWave(const std::vector<Point>&, const WaveInfo&, UnitLayer, float) {
-  // Tutorial events of the wave icons: the first one of the level, and every one.
-  if (!tutorialIconSeen_) {
-    tutorialIconSeen_ = true;
+bool GameGS::createIconForWave(const std::vector<Point>& route, const WaveInfo&, UnitLayer layer, float delay) {
+  if (route.empty() || !interface_) return false;
+  IntrusivePtr<WaveIcon> icon = WaveIcon::create(route.front(), delay, waveCooldown_, layer, mapLayer_,
+                                                 [this](WaveIcon* i, float elapsed, float duration) { startWave(i, elapsed, duration); });
+  if (!icon) return false;
+  waveIcons_.push_back(icon);
+  interface_->addChild(icon, 100);
+  // The first icon of the level flies the camera over its road and sends the level's
+  // entry events; every icon sends its own.
+  if (firstIcon_) {
+    firstIcon_ = false;
+    flyCameraAboveMap(route.front());
     if (board_.getCurrentLevelIndex() != 1) levelTutorialEvent(board_, "_enter");
     if (!board_.getHeroes().empty()) levelTutorialEvent(board_, "_hero");
   }
   levelTutorialEvent(board_, "_waveicon");
-  return false;
+  return true;
+}
+
+void GameGS::startWave(WaveIcon* icon, float elapsed, float duration) {
+  const Point at = icon ? icon->getPosition() : Point();
+  const int reward = board_.startWave(elapsed, duration);
+  if (reward > 0) createAddMoneyNodeForWave(static_cast<unsigned>(reward), at);
+  removeIconsForWave();
+  AudioEngine::shared().playMusic(xmlLoader::macros::parse("##music_gamebattle##"), true);
+  levelTutorialEvent(board_, "_startwave");
+  firstWaveStarted_ = true;
+}
+
+void GameGS::removeIconsForWave() {
+  // The pressed icon may be the caller: the list lets go only after every icon left the tree.
+  std::vector<IntrusivePtr<WaveIcon>> icons;
+  icons.swap(waveIcons_);
+  for (auto& icon : icons) icon->removeFromParent();
+}
+
+void GameGS::onWaveFinished() {
+  for (auto& icon : waveIcons_) icon->setActive();
+}
+
+void GameGS::createAddMoneyNodeForWave(unsigned amount, const Point& position) {
+  if (amount == 0 || !interface_) return;
+  xmlLoader::macros::set("scores", std::to_string(amount));
+  xmlLoader::macros::set("position", toStr<Point>(position));
+  IntrusivePtr<engine::Node> node = xmlLoader::load_node("ini/gamescene/gearforwave.xml");
+  xmlLoader::macros::erase("scores");
+  xmlLoader::macros::erase("position");
+  if (!node) return;
+  interface_->addChild(node, 101);
+  if (auto* ext = dynamic_cast<NodeExt*>(node.ptr())) ext->runEvent("run");
 }
 
 void GameGS::updateSurvivalScore(int score) {
@@ -498,6 +550,7 @@ void GameGS::restartLevel() {
   if (menuTower_) menuTower_->disappearance();
   if (menuDig_) menuDig_->disappearance();
   hideRadius();
+  removeIconsForWave();
   board_.clear();
   if (scores_) scores_->removeFromParent();
   removeAllChildren();
@@ -545,14 +598,7 @@ void GameGS::flyCameraAboveMap(const Point& point) {
   mapLayer_->setPosition(start);
   mapLayer_->runAction(engine::Sequence::create(std::vector<engine::FiniteTimeAction*>{
       engine::DelayTime::create(1), engine::EaseInOut::create(engine::MoveTo::create(1.5f, target), 2),
-      engine::CallFunc::create([this] {
-        setTouchNormal();
-        if (menu_) menu_->setEnabled(true);
-        for (auto* b : {buttonDesant_.ptr(), buttonBomb_.ptr()})
-          if (b) charge(b);
-        for (auto& [hero, buttons] : heroSkillButtons_)
-          for (auto& b : buttons) charge(b);
-      })}));
+      engine::CallFunc::create([this] { openInterface(); })}));
 }
 
 // ---- touches ----------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class ScoresNode;
 class MenuCreateTower;
 class MenuTower;
 class MenuDig;
+class WaveIcon;
 class Hero;
 class HeroIcon;
 class BoxMenu;
@@ -64,9 +65,10 @@ class GameGS : public LayerExt, public BoardScene {
   void onDeathUnit(Unit* unit) override;
   void onDeathCanceled(Unit* unit) override;
   void onStartWave(const WaveInfo&) override;
-  void onWaveFinished() override {}
+  void onWaveFinished() override;
   void updateWaveCounter() override;
   bool createIconForWave(const std::vector<Point>& route, const WaveInfo&, UnitLayer, float delay) override;
+  void createAddMoneyNodeForWave(unsigned amount, const Point& position) override;
   void onFinishGame(const FinishLevelParams& params) override;
   void updateSurvivalScore(int score) override;
   void shake(float strength) override;
@@ -86,6 +88,13 @@ class GameGS : public LayerExt, public BoardScene {
   void addObject(engine::Node* node, int z);
   void removeObject(engine::Node* node);
   void flyCameraAboveMap(const Point& point);
+  // ---- wave icons ---------------------------------------------------------------------
+  // A wave icon was pressed (or its ring ran out): pays the early-start reward, lets the
+  // wave generator run on and removes every icon.
+  void startWave(WaveIcon* icon, float elapsed, float duration);
+  void removeIconsForWave();
+  const std::vector<IntrusivePtr<WaveIcon>>& getWaveIcons() const { return waveIcons_; }
+  bool isFirstWaveStarted() const { return firstWaveStarted_; }
   MenuCallback get_callback_by_description(const std::string& name) override;
   bool setProperty(const std::string& name, const std::string& value) override;
   using NodeExt::setProperty;
@@ -198,7 +207,11 @@ class GameGS : public LayerExt, public BoardScene {
   TouchMode currentMode_ = TouchMode::disabled;
   bool updating_ = false;
   bool firstWaveStarted_ = false;
-  bool tutorialIconSeen_ = false;  // the level's first wave icon sent its tutorial events
+  std::vector<IntrusivePtr<WaveIcon>> waveIcons_;
+  bool firstIcon_ = true;  // the level's first wave icon flies the camera and sends the entry events
+  // The end of the camera flight opens the interface; true once that happened.
+  bool interfaceOpened_ = false;
+  void openInterface();
 };
 
 // Sets the loading scene's game-scene builder (called once at start-up).

@@ -15,7 +15,15 @@
 #include "gamescene/LabelText.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
+#include "app/Config.h"
+#include "framework/SmartScene.h"
+#include "gamescene/DialogRestartGame.h"
+#include "progress/UserData.h"
+#include "screens/DialogLayer.h"
+#include "screens/LayoutSheets.h"
 #include "screens/ScoreLayer.h"
+#include "screens/ShopLayer2.h"
+#include "services/ServiceLocator.h"
 
 IntrusivePtr<GamePauseLayer> GamePauseLayer::create(const std::string& file, bool showCurrencyBar) {
   auto layer = make_intrusive<GamePauseLayer>();
@@ -31,6 +39,16 @@ std::pair<int, int> GamePauseLayer::restartPrice() {
   const int fuel = LevelParams::shared().getFuel(level, hard);
   if (fuel == 0) return {currency::kGold, LevelParams::shared().getGold(level, hard)};
   return {currency::kFuel, fuel};
+}
+
+void openShopForRestart(bool useDialog) {
+  if (useDialog) {
+    DialogLayer::showForShop("ini/dialogs/nofuel.xml", 1, 2);
+    return;
+  }
+  auto* scene = dynamic_cast<SmartScene*>(engine::Director::getInstance()->getRunningScene());
+  if (!scene) return;
+  if (auto shop = ShopLayer2::create(1, 2)) scene->pushLayer(shop, true);
 }
 
 mlMenuItem* GamePauseLayer::find(const std::string& name) { return dynamic_cast<mlMenuItem*>(getNodeByPath(this, name)); }
@@ -55,7 +73,9 @@ bool GamePauseLayer::init(const std::string& file, bool showCurrencyBar) {
     xmlLoader::macros::erase("costgold");
     xmlLoader::macros::erase("costfuel");
     xmlLoader::macros::erase("cost_currency");
-    if (engine::Node* cost = getNodeByPath(this, "menu/restart/normal/cost")) setLabelText(cost, std::to_string(price));
+    engine::Node* cost = getNodeByPath(this, "menu/restart/normal/cost");
+    if (!cost) cost = getNodeByPath(this, "menu/restart_fuel/normal/cost");
+    if (cost) setLabelText(cost, std::to_string(price));
   } else {
     NodeExt::load(file);
   }
@@ -64,19 +84,75 @@ bool GamePauseLayer::init(const std::string& file, bool showCurrencyBar) {
     Size s = bg->getContentSize();
     if (s.width > 0 && s.height > 0) scale_ = std::min({1.f, v.width / s.width, v.height / s.height});
   }
+  setRestartVariants();
   keyboard_ = engine::EventListenerKeyboard::create();
   keyboard_->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event*) {
     if (key == engine::EventKeyboard::KeyCode::KEY_BACK && !leaving_) cb_resume(nullptr);
   };
   fadeenter();
   checkAudio();
+  checkFullscreen();
   return true;
+}
+
+void GamePauseLayer::setRestartVariants() {
+  mlMenuItem* restart = find("menu/restart");
+  mlMenuItem* restartFuel = find("menu/restart_fuel");
+  const bool useFuel = strTo<bool>(Config::get("useFuel"));
+  if (restart && !restartFuel && useFuel) {
+    // One button for both: the price shows beside the text, which moves up to make room.
+    if (engine::Node* text = getNodeByPath(restart, "normal/restart_text")) text->setPositionY(text->getPositionY() + 14);
+    if (engine::Node* icon = getNodeByPath(restart, "normal/icon")) icon->setVisible(true);
+    if (engine::Node* cost = getNodeByPath(restart, "normal/cost")) cost->setVisible(true);
+  } else if (restart && restartFuel) {
+    restart->setVisible(!useFuel);
+    restartFuel->setVisible(useFuel);
+  }
+}
+
+void GamePauseLayer::checkFullscreen() {
+  mlMenuItem* button = find("menu/fullscreen");
+  if (!button) return;
+  const bool fullscreen = UserData::shared().get<bool>("fullscreen", true);
+  const std::string image = button->getParamCollection().get(fullscreen ? "image_on" : "image_off", "");
+  if (!image.empty()) {
+    button->setImageNormal(image);
+    button->setImageSelected(image);
+  }
+}
+
+void GamePauseLayer::cb_fullscreen(engine::Ref*) {
+  UserData& ud = UserData::shared();
+  ud.write<bool>("fullscreen", !ud.get<bool>("fullscreen", true));
+  ud.save();
+  checkFullscreen();
+  // The window mode is read only at start-up: offer to restart the game.
+  if (auto dialog = DialogRestartGame::create())
+    if (auto* scene = dynamic_cast<SmartScene*>(engine::Director::getInstance()->getRunningScene())) scene->pushLayer(dialog, true);
+}
+
+bool GamePauseLayer::setProperty(int id, const std::string& value) {
+  if (id == kPropertyUseDialog) return setProperty(std::string("usedialog"), value);
+  return LayerExt::setProperty(id, value);
+}
+
+bool GamePauseLayer::setProperty(const std::string& name, const std::string& value) {
+  if (name == "usedialog") {
+    useDialog_ = strTo<bool>(value) && strTo<bool>(Config::get("useDialogs"));
+    return true;
+  }
+  return LayerExt::setProperty(name, value);
+}
+
+void GamePauseLayer::shop_did_closed() {
+  if (auto* menu = dynamic_cast<engine::Menu*>(getChildByName("menu"))) menu->setEnabled(true);
 }
 
 void GamePauseLayer::onEnter() {
   LayerExt::onEnter();
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyboard_, this);
   AudioEngine::shared().playEffect("game_pause_on", false, 0);
+  ServiceLocator::getAds()->showBannerAd();
   if (showCurrencyBar_)
     if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
       if (!scene->getChildByName("scorelayer"))
@@ -84,6 +160,8 @@ void GamePauseLayer::onEnter() {
           bar->setName("scorelayer");
           scene->addChild(bar, 999);
         }
+  // Back from the shop or a dialog: the window takes touches again.
+  shop_did_closed();
   enableButtons(true);
 }
 
@@ -105,6 +183,7 @@ MenuCallback GamePauseLayer::get_callback_by_description(const std::string& name
   if (name == "music_off") return [this](engine::Ref* s) { cb_music(s, true); };
   if (name == "sound_on") return [this](engine::Ref* s) { cb_sound(s, false); };
   if (name == "sound_off") return [this](engine::Ref* s) { cb_sound(s, true); };
+  if (name == "fullscreen") return [this](engine::Ref* s) { cb_fullscreen(s); };
   return LayerExt::get_callback_by_description(name);
 }
 
@@ -151,6 +230,7 @@ void GamePauseLayer::cb_resume(engine::Ref*) {
   if (leaving_) return;
   leaving_ = true;
   fadeexit();
+  ServiceLocator::getAds()->hideBannerAd();
   runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(kFadeDuration),
                                                    engine::CallFunc::create([this] { gameresume(); })));
 }
@@ -168,9 +248,10 @@ void GamePauseLayer::cb_restart(engine::Ref*) {
   enableButtons(false);
   auto [kind, price] = restartPrice();
   if (ScoreCounter::shared().getMoney(kind) < price) {
-    // Not enough to pay for the restart: the window stays and takes touches again.
-    enableButtons(true);
+    // Not enough to pay for the restart: the window stays and the shop (or the dialog that
+    // leads there) opens over it; the buttons come back when the window is on top again.
     runEvent("nofuel");
+    openShopForRestart(useDialog_);
     return;
   }
   leaving_ = true;
@@ -180,6 +261,7 @@ void GamePauseLayer::cb_restart(engine::Ref*) {
 }
 
 void GamePauseLayer::restart() {
+  ServiceLocator::getAds()->showInterstitialAd();
   runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                                                      IntrusivePtr<GamePauseLayer> keep(this);
                                                      removeFromParent();
@@ -198,6 +280,7 @@ void GamePauseLayer::cb_exit(engine::Ref*) {
 }
 
 void GamePauseLayer::exit() {
+  ServiceLocator::getAds()->showInterstitialAd();
   runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                                                      IntrusivePtr<GamePauseLayer> keep(this);
                                                      engine::Audio::getInstance()->resumeAllEffects();

@@ -26,6 +26,12 @@ class GamePauseLayer : public LayerExt {
   void fadeenter();
   void fadeexit();
   void checkAudio();
+  void checkFullscreen();
+  void shop_did_closed();
+  bool setProperty(int id, const std::string& value) override;
+  bool setProperty(const std::string& name, const std::string& value) override;
+  bool getUseDialog() const { return useDialog_; }
+  float getWindowScale() const { return scale_; }
 
   // The restart price of the running level: (currency kind, amount).
   static std::pair<int, int> restartPrice();
@@ -34,8 +40,15 @@ class GamePauseLayer : public LayerExt {
   mlMenuItem* find(const std::string& name);
   void enableButtons(bool on);
 
+  void cb_fullscreen(engine::Ref*);
+  void setRestartVariants();
+
   bool showCurrencyBar_ = false;
+  bool useDialog_ = false;
   float scale_ = 1;
   bool leaving_ = false;
   IntrusivePtr<engine::EventListenerKeyboard> keyboard_;
 };
+
+// Opens the no-fuel dialog (useDialog) or the shop's fuel page over the running scene.
+void openShopForRestart(bool useDialog);

@@ -1,5 +1,6 @@
 #include "gamescene/LevelStatisticLayer.h"
 
+#include "app/Config.h"
 #include "app/ValueConvert.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -10,8 +11,10 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "screens/HeroTestDrive.h"
+#include "screens/LayoutSheets.h"
 #include "screens/ScoreLayer.h"
 #include "services/Leaderboard.h"
+#include "services/ServiceLocator.h"
 
 IntrusivePtr<LevelStatisticLayer> LevelStatisticLayer::create(Result result, int gold, int tickets, int fuel,
                                                               const FinishLevelParams& params) {
@@ -23,6 +26,7 @@ IntrusivePtr<LevelStatisticLayer> LevelStatisticLayer::create(Result result, int
 bool LevelStatisticLayer::init(Result result, int gold, int tickets, int fuel, const FinishLevelParams& params) {
   if (!LayerExt::init()) return false;
   result_ = result;
+  fuelCost_ = fuel;
   std::vector<std::string> names;
   auto set = [&](const std::string& name, const std::string& value) {
     xmlLoader::macros::set(name, value);
@@ -66,11 +70,32 @@ MenuCallback LevelStatisticLayer::get_callback_by_description(const std::string&
   return LayerExt::get_callback_by_description(name);
 }
 
+void LevelStatisticLayer::onEnter() {
+  LayerExt::onEnter();
+  // Back from the shop: the buttons take touches again.
+  leaving_ = false;
+}
+
+bool LevelStatisticLayer::setProperty(int id, const std::string& value) {
+  if (id == kPropertyUseDialog) return setProperty(std::string("usedialog"), value);
+  return LayerExt::setProperty(id, value);
+}
+
+bool LevelStatisticLayer::setProperty(const std::string& name, const std::string& value) {
+  if (name == "usedialog") {
+    useDialog_ = strTo<bool>(value) && strTo<bool>(Config::get("useDialogs"));
+    return true;
+  }
+  return LayerExt::setProperty(name, value);
+}
+
 void LevelStatisticLayer::restart() {
   if (leaving_) return;
-  auto [kind, price] = GamePauseLayer::restartPrice();
-  if (ScoreCounter::shared().getMoney(kind) < price) {
+  ServiceLocator::getAds()->showInterstitialAd();
+  if (ScoreCounter::shared().getMoney(currency::kFuel) < fuelCost_) {
+    // Short of fuel: the window stays, the shop (or the dialog that leads there) opens over it.
     runEvent("nofuel");
+    openShopForRestart(useDialog_);
     return;
   }
   leaving_ = true;
@@ -85,6 +110,7 @@ void LevelStatisticLayer::restart() {
 void LevelStatisticLayer::disappearance() {
   if (leaving_) return;
   leaving_ = true;
+  ServiceLocator::getAds()->showInterstitialAd();
   IntrusivePtr<LevelStatisticLayer> keep(this);
   if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) scene->removeChildByName("scorelayer");
   GameGS* gs = GameGS::getInstance();

@@ -12,9 +12,15 @@ class LevelStatisticLayer : public LayerExt {
   MenuCallback get_callback_by_description(const std::string& name) override;
   void restart();
   void disappearance() override;
+  void onEnter() override;
+  bool setProperty(int id, const std::string& value) override;
+  bool setProperty(const std::string& name, const std::string& value) override;
   Result getResult() const { return result_; }
+  bool getUseDialog() const { return useDialog_; }
 
  private:
   Result result_ = Result::defeat;
+  bool useDialog_ = false;
   bool leaving_ = false;
+  int fuelCost_ = 0;
 };

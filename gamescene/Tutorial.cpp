@@ -84,7 +84,10 @@ bool Tutorial::setProperty(int id, const std::string& value) {
     }
     case kParent: {
       engine::Node* parent = nodeFromRunningScene(value);
-      if (!parent || parent == this) return true;
+      // Never into itself or one of its own children (an event list may name one).
+      for (engine::Node* n = parent; n; n = n->getParent())
+        if (n == this) return true;
+      if (!parent) return true;
       IntrusivePtr<Tutorial> keep(this);
       if (getParent()) removeFromParent();
       parent->addChild(this);

@@ -108,7 +108,9 @@ IntrusivePtr<HeroRoom2> HeroRoom2::create() {
   return room;
 }
 
-HeroRoom2::~HeroRoom2() = default;
+HeroRoom2::~HeroRoom2() {
+  if (card_) card_->detachRoom();
+}
 
 bool HeroRoom2::init() {
   if (!LayerExt::init()) return false;
@@ -176,6 +178,7 @@ void HeroRoom2::onEnter() {
   LayerExt::onEnter();
   fetchList();
   UserData::shared().write<bool>("heroroom_visited", true);
+  UserData::shared().save();
   if (card_) {
     runEvent("closecard");
     if (engine::Node* heroes = getChildByPath(getParamCollection().get("pathto_heroes", "heroes"))) heroes->setVisible(true);

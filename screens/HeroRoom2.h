@@ -32,6 +32,8 @@ class HeroCard : public LayerExt, public LayerBlur {
   void skillReset();
   void skillShowDescription();
 
+  // The room went away first: the card no longer reports to it.
+  void detachRoom() { room_ = nullptr; }
   int heroNumber() const { return number_; }
   int selectedSkill() const { return selected_; }
   mlMenuItem* skillButton(int skill) const;

@@ -34,7 +34,7 @@ void show(engine::Node* root, const std::string& path, bool on) {
   if (engine::Node* n = getNodeByPath(root, path)) n->setVisible(on);
 }
 
-void bind(engine::Node* root, const std::string& path, MenuCallback callback) {
+void bindButton(engine::Node* root, const std::string& path, MenuCallback callback) {
   if (auto* button = dynamic_cast<mlMenuItem*>(getNodeByPath(root, path))) button->setCallback(std::move(callback));
 }
 
@@ -85,13 +85,13 @@ void Laboratory::buildItems() {
     item->setName(name);
     item->setCallback([this, name](engine::Ref*) { selectTower(name); });
     const std::string main = "conteiner/main/";
-    bind(item.ptr(), main + "menu/upgrade", [this, name](engine::Ref* s) { cb_upgrade(s, name); });
-    bind(item.ptr(), main + "menu/info", [this, name](engine::Ref* s) { cb_info(s, name); });
-    bind(item.ptr(), "conteiner/info/menu/back", [this, name](engine::Ref* s) { cb_info(s, name); });
-    bind(item.ptr(), main + "menu_confirm/confirm", [this, name](engine::Ref* s) { cb_confirm(s, name); });
-    bind(item.ptr(), main + "menu_confirm/cancel", [this, name](engine::Ref* s) { cb_cancel(s, name); });
-    bind(item.ptr(), main + "menu_playable/turn_on", [this, name](engine::Ref* s) { cb_playable(s, name, false); });
-    bind(item.ptr(), main + "menu_playable/turn_off", [this, name](engine::Ref* s) { cb_playable(s, name, true); });
+    bindButton(item.ptr(), main + "menu/upgrade", [this, name](engine::Ref* s) { cb_upgrade(s, name); });
+    bindButton(item.ptr(), main + "menu/info", [this, name](engine::Ref* s) { cb_info(s, name); });
+    bindButton(item.ptr(), "conteiner/info/menu/back", [this, name](engine::Ref* s) { cb_info(s, name); });
+    bindButton(item.ptr(), main + "menu_confirm/confirm", [this, name](engine::Ref* s) { cb_confirm(s, name); });
+    bindButton(item.ptr(), main + "menu_confirm/cancel", [this, name](engine::Ref* s) { cb_cancel(s, name); });
+    bindButton(item.ptr(), main + "menu_playable/turn_on", [this, name](engine::Ref* s) { cb_playable(s, name, false); });
+    bindButton(item.ptr(), main + "menu_playable/turn_off", [this, name](engine::Ref* s) { cb_playable(s, name, true); });
     setText(item.ptr(), "conteiner/info/info_text", mlTowersInfo::shared().get_desc(name, 1));
     show(item.ptr(), "conteiner/info", false);
     addItem(item.ptr());

@@ -18,7 +18,7 @@
 #include "progress/UserData.h"
 #include "screens/HeroProgress.h"
 #include "screens/MapLayer.h"
-#include "screens/ShopLayer2.h"
+#include "screens/ShopLayer.h"
 #include "services/ServiceLocator.h"
 #include "units/Hero.h"
 
@@ -209,7 +209,8 @@ int SelectHero::getBuyLevelCost() const { return heroBuyLevelCost(hero_); }
 
 void SelectHero::buylevel() {
   if (heroBuyLevel(hero_) == HeroBuyResult::shortOfGold) {
-    auto shop = ShopLayer2::create(1, 1);
+    // The older window goes with the list shop.
+    auto shop = ShopLayer::create(strTo<bool>(Config::get("useFreeFuel")), true, false, false);
     if (SmartScene* scene = getSmartScene(); scene && shop) scene->pushLayer(shop.ptr(), true);
     return;
   }

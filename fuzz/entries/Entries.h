@@ -13,6 +13,7 @@
 #include "fuzz/entries/ParamsEntry.h"
 #include "fuzz/entries/ProgressDataEntry.h"
 #include "fuzz/entries/SavedDataEntry.h"
+#include "fuzz/entries/TutorialEntry.h"
 #include "fuzz/entries/ValuesEntry.h"
 
 namespace fuzzentry {
@@ -36,6 +37,7 @@ inline constexpr Named kEntries[] = {
     {"progressdata", progressdata},
     {"config", config},
     {"level", level},
+    {"tutorial", tutorial},
 };
 
 }  // namespace fuzzentry

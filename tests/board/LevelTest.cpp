@@ -235,7 +235,7 @@ TEST_F(LevelTest, AbsurdNumbersInALevelFileAreTamed) {
   EXPECT_EQ(waves.front().scores.front(), INT_MAX);  // defaultscore="1e20"
   EXPECT_EQ(waves.front().delayOneUnit.front(), 0.f);
   EXPECT_EQ(waves.back().delayOneWave, 0.f);  // negative, and a not-a-number default
-  EXPECT_EQ(waves.back().delayOneUnit, (std::vector<float>{0.f, 0.f}));
+  EXPECT_EQ(waves.back().delayOneUnit, (std::deque<float>{0.f, 0.f}));
   ASSERT_EQ(board.getDecorations().size(), 1u);
   EXPECT_EQ(board.getDecorations()[0]->getLocalZOrder(), INT_MAX);
 }
@@ -250,6 +250,27 @@ TEST_F(LevelTest, UnknownCreepsAndEmptyRoadsStillLetTheLevelEnd) {
   EXPECT_EQ(r.wavesFinished, 2);
   EXPECT_EQ(r.lives, 1);  // the soldier (1) and the tank on the empty road (2) got through
   EXPECT_TRUE(log_once_was_logged("creep [nosuchcreep] has no unit file ini/units/nosuchcreep.xml; not created"));
+}
+
+TEST_F(LevelTest, TheLastKillIsInTheResult) {
+  struct Scene : BoardScene {
+    int scores = -1;
+    void onFinishGame(const FinishLevelParams& f) override { scores = f.scores; }
+  } scene;
+  GameBoard board;
+  board.setScene(&scene);
+  board.loadLevel(1, GameMode::normal);  // one wave of four tanks (300 health each)
+  for (int i = 0; i < 100 && !board.isAllWavesGenerated(); ++i) board.update(0.1f);
+  ASSERT_TRUE(board.isAllWavesGenerated());
+  ASSERT_EQ(board.getCreepsCount(), 4);
+  for (auto& u : board.getUnits()) u->setCurrentHealth(0);
+  board.update(0.1f);  // they fall, and with them the level
+  ASSERT_TRUE(board.isGameFinished());
+  EXPECT_EQ(scene.scores, 1200);
+  // Their death animations end later and do not count them twice.
+  for (int i = 0; i < 20; ++i) board.update(0.1f);
+  EXPECT_TRUE(board.getDyingUnits().empty());
+  EXPECT_EQ(board.getFinishParams().scores, 1200);
 }
 
 struct StarCase {

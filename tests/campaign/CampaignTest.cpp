@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Config.h"
 #include "app/ValueConvert.h"
 #include "board/LevelSimulator.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "framework/ImageManager.h"
 #include "progress/LevelParams.h"
 #include "tests/screens/ScreensFixture.h"
 #include "units/Unit.h"
@@ -117,6 +119,19 @@ TEST_F(CampaignTest, HealthBarsAreSmallStripsAboveTheUnits) {
     EXPECT_GE(strip.origin.y, picture.origin.y + picture.size.height - 8);
     EXPECT_LE(strip.origin.y, picture.origin.y + picture.size.height + 12);
     EXPECT_NEAR(strip.origin.x + strip.size.width / 2, picture.origin.x + picture.size.width / 2, 2.f);
+  }
+}
+
+// The board shoots only inside the configured map size, so it must be the size of the maps.
+TEST_F(CampaignTest, ConfiguredMapSizeIsTheSizeOfEveryLevelMap) {
+  const engine::Size configured = strToSize(Config::get("levelMapSize"));
+  const int levels = levelFiles();
+  ASSERT_GE(levels, 1);
+  for (int i = 1; i <= levels; ++i) {
+    IntrusivePtr<engine::Sprite> map = ImageManager::sprite("images/maps/map" + std::to_string(i) + ".jpg");
+    ASSERT_TRUE(map) << i;
+    EXPECT_EQ(map->getContentSize().width, configured.width) << i;
+    EXPECT_EQ(map->getContentSize().height, configured.height) << i;
   }
 }
 

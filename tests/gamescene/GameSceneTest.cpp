@@ -13,6 +13,7 @@
 #include "gamescene/ScoresNode.h"
 #include "gamescene/TowerMenus.h"
 #include "gamescene/TowerRadius.h"
+#include "gamescene/WaveIcon.h"
 #include "progress/ScoreCounter.h"
 #include "screens/LoadLevelScene.h"
 #include "units/mlTowersInfo.h"
@@ -48,7 +49,17 @@ struct GameSceneTest : ScreensTest {
     GameGS::getInstance()->getGameBoard().loadLevel(index, GameMode::normal);
     director->pushScene(scene);
     frames(2);
+    // The first wave icon flies the camera over the map; the interface opens when it lands.
+    framesUntil([] { return GameGS::getInstance()->getTouchMode() == TouchMode::normal; });
     return GameGS::getInstance();
+  }
+  // Starts the waiting wave the way a player does: a tap on its icon.
+  void callWave(GameGS* gs) {
+    ASSERT_FALSE(gs->getWaveIcons().empty());
+    WaveIcon* icon = gs->getWaveIcons().front();
+    frames(1);
+    director->getEventDispatcher()->tap(icon->getParent()->convertToWorldSpace(icon->getPosition()), 7);
+    frames(1);
   }
   void tapMap(GameGS* gs, const Point& mapPoint) {
     director->getEventDispatcher()->tap(gs->toScreen(mapPoint), 3);
@@ -207,6 +218,7 @@ TEST_F(GameSceneTest, VictoryOpensTheStatisticWindowAndCreditsStars) {
     press(gs->getMenuCreateTower()->getConfirm());
   }
   ScoreCounter::shared().setMoney(currency::kLives, 10, false);
+  callWave(gs);
   ASSERT_TRUE(framesUntil([&] { return gs->getGameBoard().isGameFinished(); }) || gs->getGameBoard().isGameFinished());
   EXPECT_EQ(UserData::shared().get<int>("lastgameresult", 0), 2);
   frames(70);  // the window follows a second later
@@ -246,6 +258,7 @@ TEST_F(GameSceneTest, DefeatWhenLivesRunOutAndRestartReplacesTheLevel) {
   frames(2);
   GameGS* fresh = GameGS::getInstance();
   ASSERT_TRUE(fresh);
+  framesUntil([&] { return fresh->getTouchMode() == TouchMode::normal; });
   EXPECT_EQ(director->getRunningScene(), sceneBefore);
   EXPECT_FALSE(fresh->getGameBoard().isGameFinished());
   EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kLives), 10);
@@ -368,6 +381,100 @@ TEST_F(GameSceneTest, PressingTheArmedSkillButtonAgainCancels) {
   EXPECT_FALSE(desant->isCancelShown());
   tapMap(gs, kPlace0);
   EXPECT_TRUE(gs->getMenuCreateTower()->isOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, FirstWaveIconFliesTheCameraAndWaitsForATap) {
+  IntrusivePtr<engine::Scene> scene = GameGS::createScene();
+  GameGS* gs = GameGS::getInstance();
+  gs->getGameBoard().loadLevel(0, GameMode::normal);
+  director->pushScene(scene);
+  frames(2);
+  ASSERT_EQ(gs->getWaveIcons().size(), 1u);
+  WaveIcon* icon = gs->getWaveIcons().front();
+  EXPECT_EQ(icon->getName(), "waveicon");
+  EXPECT_EQ(icon->getParent(), gs->getInterface());
+  EXPECT_EQ(icon->getDuration(), 0.f);
+  // During the flight touches are off: a tap on a place opens nothing.
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::disabled);
+  tapMap(gs, kPlace0);
+  EXPECT_FALSE(gs->getMenuCreateTower()->isOpen());
+  frames(160);  // 1 s wait + 1.5 s flight
+  EXPECT_EQ(gs->getTouchMode(), TouchMode::normal);
+  EXPECT_TRUE(gs->getMenu()->isEnabled());
+  EXPECT_TRUE(gs->getSkillButton(GameGS::Skill::desant)->isRunning());
+  // No wave runs until the player calls it; the icon shows a full ring meanwhile.
+  frames(300);
+  EXPECT_EQ(gs->getGameBoard().getCreepsCount(), 0);
+  ASSERT_EQ(gs->getWaveIcons().size(), 1u);
+  EXPECT_TRUE(icon->isVisible());
+  ASSERT_TRUE(icon->getRing());
+  EXPECT_FLOAT_EQ(icon->getRing()->getPercentage(), 100);
+  const int before = gears();
+  callWave(gs);
+  EXPECT_TRUE(gs->getWaveIcons().empty());
+  EXPECT_TRUE(gs->isFirstWaveStarted());
+  EXPECT_EQ(gears(), before);  // the first wave has no countdown, so no early reward
+  EXPECT_TRUE(framesUntil([&] { return gs->getGameBoard().getCreepsCount() > 0; }));
+}
+
+TEST_F(GameSceneTest, EarlyWaveCallPaysTheShareOfTheCapLeft) {
+  GameGS* gs = enterLevel();  // the fixture's cap is 100 gears
+  struct Case {
+    float elapsed, duration;
+    int reward;
+  } cases[] = {{0, 10, 100}, {2.5f, 10, 75}, {9.99f, 10, 0}, {10, 10, 0}, {30, 10, 0}, {0, 0, 0}, {0, 0.0005f, 0}};
+  for (const Case& c : cases) {
+    const int before = gears();
+    auto others = [&] {
+      std::size_t n = 0;
+      for (engine::Node* child : gs->getInterface()->getChildren()) n += dynamic_cast<WaveIcon*>(child) == nullptr;
+      return n;
+    };
+    const std::size_t nodes = others();
+    gs->startWave(nullptr, c.elapsed, c.duration);
+    EXPECT_EQ(gears() - before, c.reward) << c.elapsed << " of " << c.duration;
+    EXPECT_TRUE(gs->getWaveIcons().empty());
+    // The reward rises from the icon as a "+N" node in the interface.
+    EXPECT_EQ(others(), nodes + (c.reward > 0 ? 1 : 0));
+  }
+}
+
+TEST_F(GameSceneTest, WaveIconCountsDownAndStartsTheWaveItself) {
+  auto map = engine::Node::create();
+  map->setPosition(Point(-100, 0));
+  base->addChild(map);
+  std::vector<std::pair<float, float>> presses;
+  auto icon = WaveIcon::create(Point(500, 300), 2, 1, UnitLayer::earth, map,
+                               [&](WaveIcon*, float elapsed, float duration) { presses.emplace_back(elapsed, duration); });
+  ASSERT_TRUE(icon);
+  base->addChild(icon);
+  EXPECT_EQ(icon->getHiddenTime(), 1.f);  // min(delay, cooldown)
+  EXPECT_EQ(icon->getPosition(), Point(400, 300));  // follows the map
+  frames(30);
+  EXPECT_FALSE(icon->isVisible());
+  icon->setActive();  // a wave ended and no creep is left: skip the wait
+  frames(2);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_TRUE(presses.empty());
+  frames(130);  // the ring fills over the 2 s of pre-delay, then presses the icon
+  ASSERT_EQ(presses.size(), 1u);
+  EXPECT_NEAR(presses[0].first, 3, 0.1);
+  EXPECT_EQ(presses[0].second, 2.f);
+  frames(60);
+  EXPECT_EQ(presses.size(), 1u);  // once only
+}
+
+TEST(WaveIconPlacement, StaysInsideTheWindowAndPointsAtTheRoad) {
+  const Size w(1136, 640);
+  struct Case {
+    Point in, out;
+  } cases[] = {{{500, 300}, {500, 300}}, {{-40, 300}, {150, 300}}, {{2000, 700}, {986, 520}},
+               {{600, -50}, {600, 120}}, {{100, 100}, {150, 120}}};
+  for (const Case& c : cases) EXPECT_EQ(WaveIcon::clampToWindow(c.in, w), c.out) << c.in.x << "," << c.in.y;
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ struct HeroControlTest : ScreensTest {
     GameGS::getInstance()->getGameBoard().loadLevel(0, GameMode::normal);
     director->pushScene(scene);
     frames(2);
+    // The first wave icon flies the camera over the map; the interface opens when it lands.
+    framesUntil([] { return GameGS::getInstance()->getTouchMode() == TouchMode::normal; });
     return GameGS::getInstance();
   }
   void tapMap(GameGS* gs, const Point& mapPoint) {
@@ -86,6 +88,7 @@ TEST_F(HeroControlTest, ARestartGivesTheNewLevelItsOwnPortraits) {
   frames(2);
   GameGS* fresh = GameGS::getInstance();
   ASSERT_TRUE(fresh && fresh != gs);
+  framesUntil([&] { return fresh->getTouchMode() == TouchMode::normal; });  // the new level's camera flight
   Hero* h = hero(fresh);
   ASSERT_TRUE(h);
   ASSERT_TRUE(fresh->getHeroIcon(h));
@@ -128,6 +131,8 @@ TEST_F(HeroControlTest, TapSelectsTheHeroAndATapOnARoadSendsIt) {
 TEST_F(HeroControlTest, ADragOfFiftyScrollsInsteadOfSelecting) {
   GameGS* gs = enterLevel();
   Hero* h = hero(gs);
+  // The first wave's icon waits at the road entry, just beside the hero: call the wave first.
+  gs->startWave(nullptr, 0, 0);
   auto* touches = director->getEventDispatcher();
   struct Case {
     float drag;

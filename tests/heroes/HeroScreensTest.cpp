@@ -14,7 +14,9 @@
 #include "screens/HeroProgress.h"
 #include "screens/HeroRoom2.h"
 #include "screens/HeroesSquadNode.h"
+#include "screens/LaunchLevelLayer.h"
 #include "screens/SelectHero.h"
+#include "screens/ShopLayer.h"
 #include "screens/ShopLayer2.h"
 #include "services/ServiceLocator.h"
 #include "units/Hero.h"
@@ -311,6 +313,13 @@ TEST_F(HeroScreensTest, RosterSkipsHeroSevenInTheRoomAndTheOlderWindow) {
   EXPECT_EQ(heroSkills(0)[1], 1u);
   old->select();
   EXPECT_EQ(UserData::shared().hero_getSelected(), (std::vector<unsigned>{0}));
+  ScoreCounter::shared().setMoney(currency::kGold, 0, false);
+  old->buylevel();
+  frames(2);
+  EXPECT_TRUE(dynamic_cast<ShopLayer*>(scene->getTopLayer())) << "short gold opens the list shop";
+  EXPECT_FLOAT_EQ(exp(0), 0);
+  scene->getTopLayer()->removeFromParent();
+  frames(2);
   old->fetch(1);
   EXPECT_TRUE(visible(old.ptr(), "content/locked"));
   EXPECT_EQ(textAt(old.ptr(), "content/locked"), "Pass level 4 to unlock");
@@ -345,4 +354,39 @@ TEST_F(HeroScreensTest, NonsenseInTheSavedDataIsReadSafely) {
     room->disappearance();
     frames(40);
   }
+}
+
+TEST_F(HeroScreensTest, LaunchWindowsShowTheSquadPanelAndItsButtonsOpenTheRoom) {
+  for (int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    IntrusivePtr<LayerExt> window;
+    if (version == 1) window = IntrusivePtr<LayerExt>(LaunchLevelLayer::create(2).ptr());
+    else window = IntrusivePtr<LayerExt>(LaunchLevelLayer2::create(2, false).ptr());
+    ASSERT_TRUE(window);
+    scene->pushLayer(window.ptr(), true);
+    frames(2);
+    auto* panel = dynamic_cast<HeroesSquadNode*>(window->getChildByPath("window/squad"));
+    ASSERT_TRUE(panel) << "no squad panel";
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(visible(panel, "hero1/hero"));
+    EXPECT_TRUE(visible(panel, "hero1/change"));
+    EXPECT_TRUE(visible(panel, "hero2/add"));
+    EXPECT_FALSE(visible(panel, "hero2/hero"));
+    auto* add = dynamic_cast<mlMenuItem*>(panel->getChildByPath("hero2/add"));
+    ASSERT_TRUE(add && add->getCallback()) << "the layout's button has no callback";
+    add->getCallback()(add);
+    frames(2);
+    auto* room = dynamic_cast<HeroRoom2*>(scene->getTopLayer());
+    ASSERT_TRUE(room);
+    EXPECT_EQ(UserData::shared().hero_getActiveSlot(), 1);
+    room->disappearance();
+    frames(30);
+    window->removeFromParent();
+    frames(2);
+  }
+  // Before the first hero level the panel stays hidden.
+  Config::set("minLevelHero", "2");
+  auto early = LaunchLevelLayer2::create(1, false);
+  ASSERT_TRUE(early);
+  EXPECT_FALSE(early->getChildByPath("window/squad")->isVisible());
 }

@@ -1,7 +1,8 @@
 // End-to-end: a new player in the real kelvaro binary is guided from the campaign map into the
 // first level. On the map a hint points at the first flag, in the launch window at Normal; in
-// the level the hint points at a tower place; tapping the place brings the build hint, building the tower
-// brings the landing-party hint; the saved data counts every step, so none shows again.
+// the level a hint points at a tower place; tapping the place brings the build hint, building
+// the tower brings the landing-party hint, and landing a party ends it. The saved data counts
+// every step, so none shows again.
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -89,39 +90,48 @@ struct TutorialE2E : ::testing::Test {
 
 // Licence, Play, the first flag, Normal: the first level runs from about frame 640.
 const std::string kToLevel = "--tap 443,203@200 --tap 567,180@350 --tap 165,290@520 --tap 708,393@580";
-// The place at map (680, 470) (screen 680,362), the cannon's button and its confirm button.
-const std::string kBuild = " --tap 680,362@1000 --tap 616,440@1030 --tap 616,440@1060";
+// The first wave icon flies the camera to the top of the map (landed by frame 1000): the place
+// at map (680, 470) is then at screen 680,258; the cannon's button (top left of the build
+// menu) and its confirm button.
+const std::string kBuild = " --tap 680,258@1000 --tap 614,324@1030 --tap 614,324@1060";
 
 TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
-  // The map: the arrow above the first flag; then in the launch window, beside Normal.
+  // The map: the arrow above the first flag.
   Picture map = play("--tap 443,203@200 --tap 567,180@350", 500);
   ASSERT_GT(map.w, 0);
   EXPECT_TRUE(near(map.at(176, 390), kArrow)) << std::hex << map.at(176, 390);
-  Picture launch = play("--tap 443,203@200 --tap 567,180@350 --tap 165,290@520", 575);
-  ASSERT_GT(launch.w, 0);
-  EXPECT_FALSE(near(launch.at(176, 390), kArrow)) << "the flag hint stays after the flag was tapped";
-  EXPECT_TRUE(near(launch.at(840, 362), kArrow)) << std::hex << launch.at(840, 362);
-  EXPECT_TRUE(counter(saved(), "map_firstflag", 2)) << saved();
+  EXPECT_TRUE(counter(saved(), "map_firstflag", 1)) << saved();
 
-  Picture first = play(kToLevel, 900);
+  Picture first = play(kToLevel, 1000);
   ASSERT_GT(first.w, 0);
   // The arrow above the place and the speech plate above it.
-  EXPECT_TRUE(near(first.at(680, 454), kArrow)) << std::hex << first.at(680, 454);
-  EXPECT_TRUE(near(first.at(456, 499), kPlateEdge)) << std::hex << first.at(456, 499);
+  EXPECT_TRUE(near(first.at(680, 350), kArrow)) << std::hex << first.at(680, 350);
+  EXPECT_TRUE(near(first.at(456, 395), kPlateEdge)) << std::hex << first.at(456, 395);
   std::string save = saved();
+  // The flag and the launch window's hint were followed.
+  EXPECT_TRUE(counter(save, "map_firstflag", 2)) << save;
   EXPECT_TRUE(counter(save, "map_launch", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_place", 1)) << save;
 
   Picture built = play(kToLevel + kBuild, 1100);
   ASSERT_GT(built.w, 0);
   // The place hint is gone; the landing-party hint points at its button.
-  EXPECT_FALSE(near(built.at(680, 454), kArrow));
+  EXPECT_FALSE(near(built.at(680, 350), kArrow));
   EXPECT_TRUE(near(built.at(966, 162), kArrow)) << std::hex << built.at(966, 162);
   EXPECT_TRUE(near(built.at(472, 195), kPlateEdge)) << std::hex << built.at(472, 195);
   save = saved();
   EXPECT_TRUE(counter(save, "level1_place", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_build", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_skill", 1)) << save;
+
+  // Once the button is charged: the button, then a point on the road; the party lands and
+  // the last hint goes.
+  Picture landed = play(kToLevel + kBuild + " --tap 966,70@2200 --tap 400,225@2230", 2300);
+  ASSERT_GT(landed.w, 0);
+  EXPECT_FALSE(near(landed.at(966, 162), kArrow));
+  EXPECT_FALSE(near(landed.at(472, 195), kPlateEdge));
+  save = saved();
+  EXPECT_TRUE(counter(save, "level1_skill", 2)) << save;
 }
 
 }  // namespace

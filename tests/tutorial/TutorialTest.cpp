@@ -218,6 +218,12 @@ TEST_F(TutorialTest, LayerRemovedByOtherCodeIsClosedOnTheNextEvent) {
   EXPECT_EQ(shown(), "twice");
 }
 
+TEST_F(TutorialTest, ALayerNeverMovesIntoItsOwnChild) {
+  ASSERT_TRUE(tm.dispatch("go_selfparent"));
+  ASSERT_TRUE(tm.getCurrent());
+  EXPECT_EQ(tm.getCurrent()->getParent(), main.ptr());
+}
+
 TEST_F(TutorialTest, UnreadableLayoutStillOpensCountsAndCloses) {
   ASSERT_TRUE(tm.dispatch("go_nofile"));
   ASSERT_TRUE(tm.getCurrent());

@@ -18,7 +18,7 @@ function(_gs_button name un)
   set(_outputs ${_outputs} ${_o} PARENT_SCOPE)
 endfunction()
 
-foreach(_b button_confirm button_upgrade button_dig tower_gun tower_cannon)
+foreach(_b button_confirm button_upgrade button_dig tower_gun tower_cannon tower_flak tower_tesla)
   _gs_button(${_b} ON)
 endforeach()
 foreach(_b button_sell button_lock icon_pause speed_button_x1 speed_button_x2)
@@ -44,7 +44,11 @@ set(_gs_singles
   icon_gold1.png ui/icon_gears
   icon_wave1.png gamescene/icon_wave
   menucreatetower/menu_lock2.png gamescene/button_lock
-  icon_x.png gamescene/icon_x)
+  icon_x.png gamescene/icon_x
+  wave_direction0.png gamescene/wave_direction0
+  wave_direction1.png gamescene/wave_direction1
+  wave_direction2.png gamescene/wave_direction2
+  wave_direction3.png gamescene/wave_direction3)
 foreach(_i 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15)
   list(APPEND _gs_singles active_slot/active_slot_${_i}.png gamescene/active_slot)
 endforeach()
