@@ -4,6 +4,7 @@
 // several running on one node add up.
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/Action.h"
@@ -14,7 +15,7 @@ namespace engine {
 
 class Sequence : public ActionInterval {
  public:
-  Sequence() { kind_ = Kind::kSequence; }
+  Sequence() : steps_(std::make_unique<Steps>()) { kind_ = Kind::kSequence; }
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
@@ -32,7 +33,7 @@ class Sequence : public ActionInterval {
   void stop() override;
   void step(float dt) final;
   void update(float t) final;
-  const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
+  const std::vector<FiniteTimeAction*>& getActions() const { return steps_->actions; }
 
  private:
   [[gnu::noinline]] void changeSegment(float t);  // kept apart so the common step stays light
@@ -43,8 +44,13 @@ class Sequence : public ActionInterval {
   float segStart_ = kNoSegment, segEnd_ = kNoSegment, segScale_ = 0;
   int last_ = -1;
   bool lastDone_ = false;
-  std::vector<FiniteTimeAction*> actions_;
-  std::vector<float> ends_;  // normalised end time of each action
+  // What only a change of step reads lives apart, so the object a frame reads stays small
+  // (thousands of them are read every frame, one after another).
+  struct Steps {
+    std::vector<FiniteTimeAction*> actions;
+    std::vector<float> ends;  // normalised end time of each action
+  };
+  std::unique_ptr<Steps> steps_;
 };
 
 class Spawn : public ActionInterval {
