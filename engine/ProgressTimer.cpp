@@ -61,7 +61,11 @@ void ProgressTimer::buildGeometry(std::vector<Vertex>& verts, std::vector<uint32
   if (!sprite_ || percentage_ <= 0) return;
   Vertex q[4];
   sprite_->getQuad(q);
-  const Color4B c(displayedColor_, displayedOpacity_);
+  // The shown part keeps the sprite's own tint and opacity, under the timer's.
+  const Color3B& own = sprite_->getColor();
+  auto mix = [](unsigned a, unsigned b) { return static_cast<uint8_t>(a * b / 255); };
+  const Color4B c(Color3B(mix(displayedColor_.r, own.r), mix(displayedColor_.g, own.g), mix(displayedColor_.b, own.b)),
+                  mix(displayedOpacity_, sprite_->getOpacity()));
   for (auto& v : q) v.color = c;
   const float alpha = percentage_ / 100.0f;
   if (type_ == Type::BAR) {

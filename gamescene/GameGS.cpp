@@ -33,6 +33,7 @@
 #include "progress/UserData.h"
 #include "screens/LoadLevelScene.h"
 #include "screens/ShopLayer.h"
+#include "screens/UserGifts.h"
 #include "units/Bullet.h"
 #include "units/Hero.h"
 
@@ -375,6 +376,10 @@ void GameGS::onStartWave(const WaveInfo&) {
     firstWaveStarted_ = true;
   }
   levelTutorialEvent(board_, "_startwave" + std::to_string(WaveGenerator::shared().getWaveIndex()));
+  // The level's gift comes with its first wave (the counter already counts it).
+  if (WaveGenerator::shared().getWaveIndex() == 1)
+    if (auto gift = UserGifts::create())
+      if (SmartScene* scene = getSmartScene()) scene->pushLayer(gift.ptr(), true);
 }
 
 void GameGS::updateWaveCounter() {

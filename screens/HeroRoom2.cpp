@@ -250,6 +250,7 @@ void HeroRoom2::openHeroCard(engine::Ref* sender, int number) {
     if (keep->card_ || !keep->isRunning()) return;
     keep->card_ = HeroCard::create(keep.ptr(), number, button.ptr());
     if (keep->card_) pushOnScene(keep->card_.ptr());
+    else keep->runEvent("closecard");  // no card: the buttons come back
   })));
 }
 

@@ -679,7 +679,19 @@ void MapLayer::disappearance() { cb_back(nullptr); }
 void MapLayer::displayLeaderboardScore() {
   const std::string path = getParamCollection().get("pathto_leaderboardsscore", "");
   if (path.empty()) return;
-  if (auto* text = dynamic_cast<Text*>(getChildByPath(path))) text->setString(Language::shared().string("leaderboard_score"));
+  auto* text = dynamic_cast<Text*>(getChildByPath(path));
+  if (!text) return;
+  text->setString(Language::shared().string("leaderboard_score") + " " + groupDigits(Leaderboard::shared().getScoreGlobal()));
+}
+
+std::string MapLayer::groupDigits(int value) {
+  const std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return value < 0 ? "-" + out : out;
 }
 
 // ---- scene life --------------------------------------------------------------------------

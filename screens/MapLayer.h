@@ -95,6 +95,8 @@ class MapLayer : public LayerExt, public LayerBlur {
   // Gold is short in the laboratory or the survival list: a tutorial, or the shop on its gold tab.
   bool openShopFromLaboratory();
   void displayLeaderboardScore();
+  // "1234567" -> "1 234 567".
+  static std::string groupDigits(int value);
   // Once a day the streak gift, a moment after the map appears.
   void showDailyReward();
   // Every third victory asks for a rating (until it was given).

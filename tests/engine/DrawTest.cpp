@@ -112,6 +112,17 @@ TEST_F(DrawTest, ProgressTimerBarAndRadialGeometry) {
   pt->buildGeometry(v, idx);
   EXPECT_FLOAT_EQ(v[0].x, 12);
   EXPECT_FLOAT_EQ(v[1].x, 20);
+  // The shown part keeps its sprite's opacity and tint, under the timer's own.
+  pt->getSprite()->setOpacity(92);
+  pt->getSprite()->setColor(Color3B(255, 0, 128));
+  pt->setOpacity(128);
+  pt->buildGeometry(v, idx);
+  EXPECT_EQ(v[0].color.a, 92 * 128 / 255);
+  EXPECT_EQ(v[0].color.g, 0);
+  EXPECT_EQ(v[0].color.b, 128);
+  pt->getSprite()->setOpacity(255);
+  pt->getSprite()->setColor(Color3B(255, 255, 255));
+  pt->setOpacity(255);
 
   pt->setType(ProgressTimer::Type::RADIAL);
   auto area = [&] {

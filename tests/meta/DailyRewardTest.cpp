@@ -10,6 +10,8 @@
 #include "progress/ScoreCounter.h"
 #include "screens/DailyReward.h"
 #include "screens/MapLayer.h"
+#include "screens/UserGifts.h"
+#include "app/Config.h"
 
 namespace {
 
@@ -149,4 +151,28 @@ TEST_F(DailyTest, WheelSpinsOnceEvery24Hours) {
   EXPECT_TRUE(DailyReward::isGiftedToday());
   frames(40);
   EXPECT_FALSE(wheel->spinButton()->isVisible());
+}
+
+// The level's gift window: the saved counter walks the award sequence, one award per opening;
+// switched off, or with the sequence used up, the window does not open.
+TEST_F(DailyTest, LevelGiftsComeInSequenceOnePerOpening) {
+  Config::set("useUsersGift", "no");
+  EXPECT_FALSE(UserGifts::create()) << "switched off";
+  Config::set("useUsersGift", "yes");
+  const int mine = UserData::shared().bonusitem_count(1), glue = UserData::shared().bonusitem_count(2);
+  const std::pair<int, int> expected[] = {{mine + 2, glue}, {mine + 2, glue + 1}, {mine + 5, glue + 1}};
+  for (const auto& [m, g] : expected) {
+    auto gift = UserGifts::create();
+    ASSERT_TRUE(gift);
+    gift->get_callback_by_description("get_gift")(nullptr);
+    gift->get_callback_by_description("get_gift")(nullptr);  // one award per opening
+    EXPECT_EQ(UserData::shared().bonusitem_count(1), m);
+    EXPECT_EQ(UserData::shared().bonusitem_count(2), g);
+  }
+  EXPECT_EQ(afterRestart("gift_counter"), "3");
+  EXPECT_FALSE(UserGifts::create()) << "the sequence is over";
+  UserData::shared().write<int>("gift_counter", 0);
+  auto again = UserGifts::create();
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->get_callback_by_description("close")) << "only get_gift answers";
 }

@@ -104,3 +104,8 @@ TEST_F(SurvivalTest, SecondLaunchWindowStartsTheChosenMode) {
   EXPECT_EQ(loading->levelIndex(), 0);
   EXPECT_EQ(loading->gameMode(), 2);
 }
+
+TEST(LeaderboardScoreText, DigitsAreGroupedByThree) {
+  const std::pair<int, const char*> cases[] = {{0, "0"}, {999, "999"}, {1000, "1 000"}, {1234567, "1 234 567"}, {-45000, "-45 000"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(MapLayer::groupDigits(value), text) << value;
+}
