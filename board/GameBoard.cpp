@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/Config.h"
 #include "engine/FileUtils.h"
@@ -599,10 +601,17 @@ void GameBoard::update(float dt) {
       toDeath.push_back(u);
     }
   }
-  for (auto& u : toDeath) {
-    if (!isLive(u)) continue;
-    eraseLive(u);
-    preDeath(u);
+  // A frame may see thousands fall or arrive together (a bomb on a crowd, a wave that walks
+  // as one): each batch leaves the live units in one pass, and the targets aimed at it are
+  // found through one index instead of a walk over every unit per fallen one.
+  std::vector<IntrusivePtr<Unit>> fallen = takeLive(toDeath);
+  if (fallen.size() > 1) {
+    std::unordered_map<const Unit*, std::vector<Unit*>> aimedAt;
+    for (auto& u : units_)
+      if (Unit* t = u->get_target()) aimedAt[t].push_back(u);
+    for (auto& u : fallen) preDeath(u, &aimedAt);
+  } else {
+    for (auto& u : fallen) preDeath(u);
   }
   std::vector<IntrusivePtr<Unit>> revived;
   for (auto& u : dying_)
@@ -612,11 +621,9 @@ void GameBoard::update(float dt) {
     units_.push_back(u);
     dying_.erase(u);
   }
-  for (auto& u : toRemove) {
-    if (!isLive(u)) continue;
-    eraseLive(u);
-    remove(u);
-  }
+  std::vector<IntrusivePtr<Unit>> arrived = takeLive(toRemove);
+  for (auto& u : arrived) leave(u);
+  dropTargets(arrived);
   checkWaveFinished();
   checkGameFinished();
 }
@@ -758,7 +765,10 @@ void GameBoard::onKill(Unit* attacker, Unit* victim) {
   if (victim->getType() == UnitType::creep && counted_.insert(victim).second) ++finish_.creepsKilled;
 }
 
-void GameBoard::preDeath(IntrusivePtr<Unit> unit) {
+void GameBoard::preDeath(IntrusivePtr<Unit> unit) { preDeath(unit, nullptr); }
+
+void GameBoard::preDeath(const IntrusivePtr<Unit>& unit,
+                         const std::unordered_map<const Unit*, std::vector<Unit*>>* aimedAt) {
   bool bullet = dynamic_cast<Bullet*>(unit.ptr()) != nullptr;
   if (!bullet) {
     counter().addMoney(currency::kGears, static_cast<int>(unit->getCost()), false);
@@ -767,8 +777,15 @@ void GameBoard::preDeath(IntrusivePtr<Unit> unit) {
     if (unit->getType() == UnitType::creep) achievements().process("kill_enemies", 1);
     if (scene_) scene_->onDeathUnit(unit);
   }
-  for (auto& u : units_)
-    if (u->get_target() == unit.ptr()) u->capture_target(nullptr);
+  if (aimedAt) {
+    auto it = aimedAt->find(unit.ptr());
+    if (it != aimedAt->end())
+      for (Unit* u : it->second)
+        if (u->get_target() == unit.ptr()) u->capture_target(nullptr);
+  } else {
+    for (auto& u : units_)
+      if (u->get_target() == unit.ptr()) u->capture_target(nullptr);
+  }
   timedUnits_.remove_if([&unit](auto& e) { return e.first == unit; });
   unit->capture_targets({});
   // Dying before its death starts: a death that ends at once reports back to a dying unit.
@@ -801,8 +818,41 @@ void GameBoard::death(IntrusivePtr<Unit> unit) {
   if (scene_) scene_->updateSurvivalScore(finish_.scores);
 }
 
+std::vector<IntrusivePtr<Unit>> GameBoard::takeLive(const std::vector<IntrusivePtr<Unit>>& list) {
+  if (list.empty()) return {};
+  std::unordered_set<const Unit*> wanted, found;
+  for (auto& u : list) wanted.insert(u.ptr());
+  units_.erase(std::remove_if(units_.begin(), units_.end(),
+                              [&](const IntrusivePtr<Unit>& u) {
+                                if (!wanted.count(u.ptr())) return false;
+                                found.insert(u.ptr());
+                                return true;
+                              }),
+               units_.end());
+  std::vector<IntrusivePtr<Unit>> out;
+  for (auto& u : list)
+    if (found.erase(u.ptr())) out.push_back(u);
+  return out;
+}
+
+void GameBoard::dropTargets(const std::vector<IntrusivePtr<Unit>>& gone) {
+  if (gone.empty()) return;
+  std::unordered_set<const Unit*> set;
+  for (auto& u : gone) set.insert(u.ptr());
+  for (auto& u : units_) {
+    const auto& t = u->targets();
+    if (std::any_of(t.begin(), t.end(), [&set](const IntrusivePtr<Unit>& x) { return set.count(x.ptr()) != 0; }))
+      u->capture_targets({});
+  }
+}
+
 void GameBoard::remove(IntrusivePtr<Unit> unit) {
   if (!unit) return;
+  leave(unit);
+  dropTargets({unit});
+}
+
+void GameBoard::leave(const IntrusivePtr<Unit>& unit) {
   unit->stopLoopedSounds();
   int lifeCost = unit->getLifeCost();
   if (lifeCost > 0) {
@@ -818,10 +868,6 @@ void GameBoard::remove(IntrusivePtr<Unit> unit) {
   // A soldier leaving the board (its time up) lets go of the creeps it held.
   if (auto* soldier = dynamic_cast<UnitDesant*>(unit.ptr())) soldier->releaseEngaged();
   unit->removeFromParent();
-  for (auto& u : units_) {
-    const auto& t = u->targets();
-    if (std::find(t.begin(), t.end(), unit) != t.end()) u->capture_targets({});
-  }
 }
 
 int GameBoard::getScoreForUnit(IntrusivePtr<Unit> unit) const {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -173,6 +174,15 @@ class GameBoard {
 
  private:
   IntrusivePtr<Unit> buildCreep(const std::string& name);
+  // Takes those of list that are live units out of the live units in one pass; returns them in
+  // list order.
+  std::vector<IntrusivePtr<Unit>> takeLive(const std::vector<IntrusivePtr<Unit>>& list);
+  // preDeath, with the units aiming at each unit indexed beforehand (a batch of deaths).
+  void preDeath(const IntrusivePtr<Unit>& unit, const std::unordered_map<const Unit*, std::vector<Unit*>>* aimedAt);
+  // remove() without its last step: lives, sounds and the scene for a unit leaving the board.
+  void leave(const IntrusivePtr<Unit>& unit);
+  // Every live unit with one of gone among its targets gets an empty target list.
+  void dropTargets(const std::vector<IntrusivePtr<Unit>>& gone);
   const std::vector<Point>* getRandomRoute(UnitLayer layer, unsigned index, RouteSubType subType) const;
   bool isLive(const Unit* unit) const;
   void eraseLive(const Unit* unit);

@@ -11,7 +11,7 @@ bool isTestModeActive();
 namespace {
 // No wave holds more creeps than this: a level file asking for more (a typo such as
 // count="2000000000") would fill the memory before the first creep walks.
-constexpr std::size_t kMaxCreepsPerWave = 10000;
+constexpr std::size_t kMaxCreepsPerWave = 1000;
 
 // A wait read from a level file: not-a-number, infinite or negative means none.
 float delayOf(const pugi::xml_node& node, const char* name) {

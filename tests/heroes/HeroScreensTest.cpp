@@ -161,6 +161,20 @@ TEST_F(HeroScreensTest, CardLevelUpButtonBuysOrOpensTheShop) {
   frames(2);
   EXPECT_TRUE(dynamic_cast<ShopLayer2*>(scene->getTopLayer())) << "short gold opens the shop";
   EXPECT_FLOAT_EQ(exp(0), 120);
+  scene->getTopLayer()->removeFromParent();
+  card->disappearance();
+  frames(60);  // the card leaves, the room drops it half a second later
+  EXPECT_FALSE(visible(room->heroButton(0), "new")) << "the card was seen";
+  EXPECT_EQ(room->openCard(), nullptr);
+  EXPECT_EQ(scene->getTopLayer(), room.ptr());
+
+  // A hero that has not joined: no level to buy, no squad buttons, and the card says when.
+  HeroCard* locked = openCard(room.ptr(), 1);
+  ASSERT_TRUE(locked);
+  EXPECT_FALSE(visible(locked, "info/menu/levelup"));
+  EXPECT_FALSE(visible(locked, "info/menu_squad/button_insquad"));
+  EXPECT_TRUE(visible(locked, "info/lock"));
+  EXPECT_EQ(textAt(locked, "info/lock/text"), "Joins after level 4");
 }
 
 TEST_F(HeroScreensTest, SkillTapSelectsThenSpendsAPointAndResetFreesThemAll) {

@@ -124,9 +124,9 @@ TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
   EXPECT_TRUE(counter(save, "level1_build", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_skill", 1)) << save;
 
-  // Once the button is charged: the button, then a point on the road; the party lands and
-  // the last hint goes.
-  Picture landed = play(kToLevel + kBuild + " --tap 966,70@2200 --tap 400,225@2230", 2300);
+  // Once the button is charged (25 s after the camera flight opened the interface): the
+  // button, then a point on the road (map (400, 330)); the party lands and the last hint goes.
+  Picture landed = play(kToLevel + kBuild + " --tap 966,70@2400 --tap 400,118@2430", 2500);
   ASSERT_GT(landed.w, 0);
   EXPECT_FALSE(near(landed.at(966, 162), kArrow));
   EXPECT_FALSE(near(landed.at(472, 195), kPlateEdge));
