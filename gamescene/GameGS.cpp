@@ -27,13 +27,17 @@
 #include "gamescene/TowerRadius.h"
 #include "gamescene/TutorialManager.h"
 #include "gamescene/UnitInfo.h"
+#include "gamescene/VictoryMenu.h"
 #include "gamescene/WaveIcon.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/LoadLevelScene.h"
 #include "screens/ShopLayer.h"
+#include "screens/ShopLayer2.h"
 #include "screens/UserGifts.h"
+#include "services/AdsPlugin.h"
+#include "services/ServiceLocator.h"
 #include "units/Bullet.h"
 #include "units/Hero.h"
 
@@ -230,6 +234,7 @@ void GameGS::createInterface() {
 
   keyboard_ = engine::EventListenerKeyboard::create();
   keyboard_->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event*) { onKeyReleased(key); };
+  createDevMenu();
 }
 
 bool GameGS::setProperty(const std::string& name, const std::string& value) {
@@ -242,6 +247,7 @@ bool GameGS::setProperty(const std::string& name, const std::string& value) {
 
 MenuCallback GameGS::get_callback_by_description(const std::string& name) {
   if (name == "pause") return [this](engine::Ref* s) { menuPause(s); };
+  if (name.rfind("shop:", 0) == 0) return ShopLayer2::dispatch_query(name);
   return LayerExt::get_callback_by_description(name);
 }
 
@@ -273,6 +279,7 @@ void GameGS::onExit() {
 // ---- board hooks ------------------------------------------------------------------------
 
 void GameGS::loadLevel(int index, const pugi::xml_node&) {
+  showDevLevelNumber(index);
   mapPicture_ = ImageManager::sprite("images/maps/map" + std::to_string(index + 1) + ".jpg");
   if (mapPicture_) {
     mapPicture_->setAnchorPoint(Point());
@@ -330,7 +337,7 @@ void GameGS::onCreateUnit(Unit* unit) {
         // Several new kinds in one level: their icons stand one under the other.
         int shown = 0;
         for (engine::Node* child : interface_->getChildren()) shown += dynamic_cast<UnitInfo*>(child) != nullptr;
-        info->setPosition(info->getPosition() + Point(0, -100.f * static_cast<float>(shown)));
+        info->setPosition(info->getPosition() + Point(0, -85.f * static_cast<float>(shown)));
         interface_->addChild(info, 100);
       }
     }
@@ -357,6 +364,17 @@ void GameGS::onDeathUnit(Unit* unit) {
   }
   if (unit && unit == selectedTower_.ptr()) selectedTower_.reset();
   if (unit && menuTower_ && menuTower_->getUnit() == unit) menuTower_->disappearance();
+  // Survival: every creep's score rises from where it fell.
+  if (unit && unit->getType() == UnitType::creep && WaveGenerator::shared().isInfinityMode() && objects_) {
+    xmlLoader::macros::set("score", std::to_string(board_.getScoreForUnit(IntrusivePtr<Unit>(unit))));
+    IntrusivePtr<engine::Node> fly = xmlLoader::load_node("ini/gamescene/scorefly.xml");
+    xmlLoader::macros::erase("score");
+    if (fly) {
+      fly->setPosition(unit->getPosition());
+      objects_->addChild(fly, unit->getLocalZOrder() + 100);
+      if (auto* ext = dynamic_cast<NodeExt*>(fly.ptr())) ext->runEvent("run");
+    }
+  }
 }
 
 void GameGS::onDeathCanceled(Unit* unit) {
@@ -376,6 +394,17 @@ void GameGS::onStartWave(const WaveInfo&) {
     firstWaveStarted_ = true;
   }
   levelTutorialEvent(board_, "_startwave" + std::to_string(WaveGenerator::shared().getWaveIndex()));
+  // Survival: every wave is announced with its number.
+  if (board_.getGameMode() == GameMode::survival)
+    if (engine::Scene* scene = getScene()) {
+      xmlLoader::macros::set("wave_number", std::to_string(WaveGenerator::shared().getWaveIndex()));
+      IntrusivePtr<engine::Node> alert = xmlLoader::load_node("ini/new_wave_alert.xml");
+      xmlLoader::macros::erase("wave_number");
+      if (alert) {
+        scene->addChild(alert, kZInterface + 1);
+        if (auto* ext = dynamic_cast<NodeExt*>(alert.ptr())) ext->runEvent("run");
+      }
+    }
   // The level's gift comes with its first wave (the counter already counts it).
   if (WaveGenerator::shared().getWaveIndex() == 1)
     if (auto gift = UserGifts::create())
@@ -486,9 +515,16 @@ void GameGS::openStatisticWindow(const FinishLevelParams& params) {
   const int tickets = lp.getTickets(level, hard);
   const int fuel = lp.getFuel(level, hard);
   IntrusivePtr<engine::Layer> window;
-  window = LevelStatisticLayer::create(result, gold, tickets, fuel, params);
+  if (getParamCollection().get("levelstatistic_type", "") == "LevelStatisticLayer")
+    window = LevelStatisticLayer::create(result, gold, tickets, fuel, params);
+  else
+    window = VictoryMenu::create(result == LevelStatisticLayer::Result::victory, gold, params.stars);
   if (window)
     if (SmartScene* scene = getSmartScene()) scene->pushLayer(window, true);
+  if (window && UserData::shared().get<int>("unshowad", 0) == 0 && strTo<bool>(Config::get("useAds"))) {
+    AdsPlugin::shared().cacheInterstitial();
+    window->runAction(engine::CallFunc::create([] { ServiceLocator::getAds()->showInterstitialAd(); }));
+  }
   AudioEngine::shared().stopMusic();
   AudioEngine::shared().playEffect(
       xmlLoader::macros::parse(result == LevelStatisticLayer::Result::victory ? "##music_victory##" : "##music_defeat##"), false, 0);
@@ -517,6 +553,13 @@ void GameGS::menuPause(engine::Ref*) {
   auto pause = GamePauseLayer::create("ini/gamescene/pause.xml", true);
   if (!pause) return;
   if (SmartScene* scene = getSmartScene()) scene->pushLayer(pause, true);
+  ServiceLocator::getAds()->showInterstitialAd();
+  if (UserData::shared().get<int>("unshowad", 0) == 0 && strTo<bool>(Config::get("useAds")) &&
+      strTo<bool>(Config::get("showAdInPause"))) {
+    AdsPlugin::shared().cacheInterstitial();
+    pause->runAction(engine::Sequence::createWithTwoActions(
+        engine::DelayTime::create(1), engine::CallFunc::create([] { ServiceLocator::getAds()->showInterstitialAd(); })));
+  }
 }
 
 void GameGS::menuPauseOff() {
@@ -536,6 +579,7 @@ void GameGS::menuShop(engine::Ref*, bool fromButton) {
 
 void GameGS::onKeyReleased(engine::EventKeyboard::KeyCode key) {
   if (key == engine::EventKeyboard::KeyCode::KEY_BACK && isRunning()) menuPause(nullptr);
+  else if (isRunning()) onDeveloperKey(key);
 }
 
 void GameGS::leaveLevel() {

@@ -51,7 +51,10 @@ class GameGS : public LayerExt, public BoardScene {
 
   bool init() override;
   void createInterface();
-  void createDevMenu() {}
+  // Developer aids (test devices with the test mode on): time-scale buttons, "WIN", keys.
+  void createDevMenu();
+  bool onDeveloperKey(engine::EventKeyboard::KeyCode key);
+  void showDevLevelNumber(int index);
   void update(float dt) override;
   void onEnter() override;
   void onExit() override;

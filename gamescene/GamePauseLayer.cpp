@@ -22,6 +22,7 @@
 #include "screens/DialogLayer.h"
 #include "screens/LayoutSheets.h"
 #include "screens/ScoreLayer.h"
+#include "screens/ShopLayer.h"
 #include "screens/ShopLayer2.h"
 #include "services/ServiceLocator.h"
 
@@ -41,14 +42,19 @@ std::pair<int, int> GamePauseLayer::restartPrice() {
   return {currency::kFuel, fuel};
 }
 
-void openShopForRestart(bool useDialog) {
+void openShopForRestart(bool useDialog, bool byShopVersion) {
   if (useDialog) {
     DialogLayer::showForShop("ini/dialogs/nofuel.xml", 1, 2);
     return;
   }
   auto* scene = dynamic_cast<SmartScene*>(engine::Director::getInstance()->getRunningScene());
   if (!scene) return;
-  if (auto shop = ShopLayer2::create(1, 2)) scene->pushLayer(shop, true);
+  // The tabbed shop on its fuel page, or the older list shop.
+  if (!byShopVersion || strTo<int>(Config::get("shopversion")) >= 2) {
+    if (auto shop = ShopLayer2::create(1, 2)) scene->pushLayer(shop, true);
+  } else if (auto shop = ShopLayer::create(strTo<bool>(Config::get("useFreeFuel")), false, false, false)) {
+    scene->pushLayer(shop.ptr(), true);
+  }
 }
 
 mlMenuItem* GamePauseLayer::find(const std::string& name) { return dynamic_cast<mlMenuItem*>(getNodeByPath(this, name)); }
@@ -114,11 +120,10 @@ void GamePauseLayer::checkFullscreen() {
   mlMenuItem* button = find("menu/fullscreen");
   if (!button) return;
   const bool fullscreen = UserData::shared().get<bool>("fullscreen", true);
-  const std::string image = button->getParamCollection().get(fullscreen ? "image_on" : "image_off", "");
-  if (!image.empty()) {
-    button->setImageNormal(image);
-    button->setImageSelected(image);
-  }
+  const std::string state = fullscreen ? "on" : "off";
+  const std::string folder = Config::get("resourceGameSceneFolder");
+  button->setImageNormal(folder + "button_fullscreen_" + state + ".png");
+  button->setImageSelected(folder + "button_fullscreen_" + state + "_pressed.png");
 }
 
 void GamePauseLayer::cb_fullscreen(engine::Ref*) {
@@ -251,7 +256,7 @@ void GamePauseLayer::cb_restart(engine::Ref*) {
     // Not enough to pay for the restart: the window stays and the shop (or the dialog that
     // leads there) opens over it; the buttons come back when the window is on top again.
     runEvent("nofuel");
-    openShopForRestart(useDialog_);
+    openShopForRestart(useDialog_, true);
     return;
   }
   leaving_ = true;

@@ -50,5 +50,7 @@ class GamePauseLayer : public LayerExt {
   IntrusivePtr<engine::EventListenerKeyboard> keyboard_;
 };
 
-// Opens the no-fuel dialog (useDialog) or the shop's fuel page over the running scene.
-void openShopForRestart(bool useDialog);
+// Opens the no-fuel dialog (useDialog) or the shop's fuel page over the running scene: the
+// tabbed shop, or with byShopVersion the list shop when the configuration's "shopversion" is
+// below 2.
+void openShopForRestart(bool useDialog, bool byShopVersion);

@@ -95,7 +95,7 @@ void LevelStatisticLayer::restart() {
   if (ScoreCounter::shared().getMoney(currency::kFuel) < fuelCost_) {
     // Short of fuel: the window stays, the shop (or the dialog that leads there) opens over it.
     runEvent("nofuel");
-    openShopForRestart(useDialog_);
+    openShopForRestart(useDialog_, false);
     return;
   }
   leaving_ = true;

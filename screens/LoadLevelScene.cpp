@@ -8,9 +8,11 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "framework/ImageManager.h"
+#include "framework/Text.h"
 #include "framework/xmlLoader.h"
 #include "progress/UserData.h"
 #include "services/ServiceLocator.h"
+#include "units/Unit.h"
 
 namespace {
 LoadLevelScene* g_instance = nullptr;
@@ -71,6 +73,12 @@ void LoadLevelScene::checkContent() {
   for (auto* child : children) child->setVisible(false);
   shownHero_ = children[static_cast<size_t>(std::rand()) % children.size()];
   shownHero_->setVisible(true);
+  // The card's figures come from the hero's unit file.
+  const mlUnitInfo::Info& hero = mlUnitInfo::shared().info("hero/" + shownHero_->getName());
+  const std::pair<const char*, float> stats[] = {
+      {"stats/atk/value", hero.damage}, {"stats/arm/value", hero.armor}, {"stats/vlc/value", hero.velocity}, {"stats/hlt/value", hero.health}};
+  for (const auto& [path, value] : stats)
+    if (auto* text = dynamic_cast<Text*>(getNodeByPath(shownHero_, path))) text->setString(toStr(static_cast<int>(value)));
 }
 
 void LoadLevelScene::parceLevel(std::set<std::string>& units, int mode, int index) {

@@ -107,7 +107,8 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       // set by the daily gift windows
       "win_type", "win_count", "giftAngle", "giftNum",
       // set by the game scene's menus and windows
-      "tower_name_1", "tower_name_2", "tower_name_3", "tower_name_4", "scores", "position", "cost_currency", "costgold", "costfuel", "awardgold", "awardtickets",
+      "tower_name_1", "tower_name_2", "tower_name_3", "tower_name_4", "scores", "position", "wave_number",
+      "cost_currency", "costgold", "costfuel", "awardgold", "awardtickets",
       "waves_count", "zombies_count", "score_count", "star1_visible", "star2_visible", "star3_visible",
       // set by an air strike while it loads its unit file
       "airplane_bomb_posx1", "airplane_bomb_posy1", "airplane_bomb_posx2", "airplane_bomb_posy2",

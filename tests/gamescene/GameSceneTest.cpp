@@ -3,19 +3,28 @@
 // restart and leaving the level.
 #include "../screens/ScreensFixture.h"
 
+#include <fstream>
+
 #include "engine/EventDispatcher.h"
 #include "engine/Scheduler.h"
 #include "framework/ImageManager.h"
+#include "framework/MenuItemTextBG.h"
 #include "framework/SmartScene.h"
+#include "gamescene/DialogRestartGame.h"
 #include "gamescene/GameGS.h"
 #include "gamescene/GamePauseLayer.h"
 #include "gamescene/LevelStatisticLayer.h"
 #include "gamescene/ScoresNode.h"
 #include "gamescene/TowerMenus.h"
 #include "gamescene/TowerRadius.h"
+#include "gamescene/VictoryMenu.h"
 #include "gamescene/WaveIcon.h"
 #include "progress/ScoreCounter.h"
+#include "screens/DialogLayer.h"
 #include "screens/LoadLevelScene.h"
+#include "screens/MainGS.h"
+#include "screens/ShopLayer.h"
+#include "screens/ShopLayer2.h"
 #include "units/mlTowersInfo.h"
 
 namespace {
@@ -475,6 +484,157 @@ TEST(WaveIconPlacement, StaysInsideTheWindowAndPointsAtTheRoad) {
   } cases[] = {{{500, 300}, {500, 300}}, {{-40, 300}, {150, 300}}, {{2000, 700}, {986, 520}},
                {{600, -50}, {600, 120}}, {{100, 100}, {150, 120}}};
   for (const Case& c : cases) EXPECT_EQ(WaveIcon::clampToWindow(c.in, w), c.out) << c.in.x << "," << c.in.y;
+}
+
+}  // namespace
+
+namespace {
+
+// The window on top of the level's scene.
+template <class T>
+T* top(SmartScene* scene) {
+  return scene ? dynamic_cast<T*>(scene->getTopLayer()) : nullptr;
+}
+
+TEST_F(GameSceneTest, RestartShortOfFuelOpensTheShopOrItsDialogAndTheWindowStays) {
+  GameGS* gs = enterLevel();
+  ASSERT_EQ(GamePauseLayer::restartPrice(), std::make_pair(int(currency::kFuel), 1));  // level 1 costs 1 fuel
+  struct Case {
+    const char* useDialogs;
+    bool dialog;
+  } cases[] = {{"yes", true}, {"no", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.useDialogs);
+    Config::set("useDialogs", c.useDialogs);
+    ScoreCounter::shared().setMoney(currency::kFuel, 0, false);
+    gs->menuPause(nullptr);
+    frames(2);
+    GamePauseLayer* pause = top<GamePauseLayer>(smart(gs));
+    ASSERT_TRUE(pause);
+    EXPECT_EQ(pause->getUseDialog(), c.dialog);  // pause.xml asks for the dialog
+    ScoreCounter::shared().setMoney(currency::kFuel, 0, false);
+    pause->get_callback_by_description("restart")(nullptr);
+    frames(2);
+    engine::Layer* over = smart(gs)->getTopLayer();
+    if (c.dialog)
+      EXPECT_TRUE(dynamic_cast<DialogLayer*>(over));
+    else
+      EXPECT_TRUE(dynamic_cast<ShopLayer2*>(over));
+    EXPECT_EQ(GameGS::getInstance(), gs);  // no restart
+    // Closing the shop gives the pause window back, its buttons live again.
+    over->removeFromParent();
+    frames(2);
+    ASSERT_EQ(top<GamePauseLayer>(smart(gs)), pause);
+    auto* restart = dynamic_cast<mlMenuItem*>(getNodeByPath(pause, "menu/restart"));
+    ASSERT_TRUE(restart);
+    EXPECT_TRUE(restart->isEnabled());
+    pause->get_callback_by_description("resume")(nullptr);
+    frames(30);
+    EXPECT_FALSE(top<GamePauseLayer>(smart(gs)));
+  }
+}
+
+TEST_F(GameSceneTest, FullscreenSwitchIsSavedAndOffersToCloseTheGame) {
+  GameGS* gs = enterLevel();
+  gs->menuPause(nullptr);
+  frames(2);
+  GamePauseLayer* pause = top<GamePauseLayer>(smart(gs));
+  ASSERT_TRUE(pause);
+  auto* button = dynamic_cast<mlMenuItem*>(getNodeByPath(pause, "menu/fullscreen"));
+  ASSERT_TRUE(button);
+  EXPECT_NE(button->getImageNormal().find("button_fullscreen_on"), std::string::npos);
+  pause->get_callback_by_description("fullscreen")(nullptr);
+  frames(2);
+  EXPECT_FALSE(UserData::shared().get<bool>("fullscreen", true));
+  EXPECT_NE(button->getImageNormal().find("button_fullscreen_off"), std::string::npos);
+  DialogRestartGame* dialog = top<DialogRestartGame>(smart(gs));
+  ASSERT_TRUE(dialog);
+  dialog->get_callback_by_description("no")(nullptr);
+  frames(30);
+  EXPECT_EQ(top<GamePauseLayer>(smart(gs)), pause);
+}
+
+TEST_F(GameSceneTest, StatisticWindowShowsTheStarsWon) {
+  enterLevel();
+  for (int stars : {0, 1, 3}) {
+    FinishLevelParams params;
+    params.stars = stars;
+    params.livesLeft = 5;
+    auto window = LevelStatisticLayer::create(LevelStatisticLayer::Result::victory, 60, 1, 1, params);
+    ASSERT_TRUE(window);
+    for (int k = 1; k <= 3; ++k) {
+      engine::Node* star = getNodeByPath(window, "window/star" + std::to_string(k));
+      ASSERT_TRUE(star);
+      EXPECT_EQ(star->isVisible(), k <= stars) << stars << " stars, star " << k;
+    }
+  }
+}
+
+TEST_F(GameSceneTest, OlderVictoryWindowCountsTheGoldAndLeadsBack) {
+  GameGS* gs = enterLevel();
+  auto window = VictoryMenu::create(true, 80, 2);
+  ASSERT_TRUE(window);
+  smart(gs)->pushLayer(window, true);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(getNodeByPath(window, "star" + std::to_string(k))->isVisible(), k == 2);
+  auto* value = dynamic_cast<engine::Label*>(getNodeByPath(window, "score/value"));
+  ASSERT_TRUE(value);
+  frames(130);
+  EXPECT_EQ(value->getString(), "80");
+  EXPECT_TRUE(director->getRunningScene()->getChildByName("scorelayer"));
+  // Short of fuel the restart opens the shop instead; the window stays.
+  ScoreCounter::shared().setMoney(currency::kFuel, 0, false);
+  window->get_callback_by_description("restart")(nullptr);
+  frames(2);
+  EXPECT_TRUE(dynamic_cast<ShopLayer*>(smart(gs)->getTopLayer()));
+  EXPECT_EQ(GameGS::getInstance(), gs);
+  smart(gs)->getTopLayer()->removeFromParent();
+  frames(2);
+  window->get_callback_by_description("close")(nullptr);
+  frames(2);
+  EXPECT_EQ(director->getRunningScene(), base);
+}
+
+TEST_F(GameSceneTest, SceneParameterChoosesTheOlderWindow) {
+  GameGS* gs = enterLevel();
+  gs->getParamCollection().set("levelstatistic_type", "VictoryMenu");
+  ScoreCounter::shared().setMoney(currency::kLives, 0, false);
+  frames(70);
+  auto* window = top<VictoryMenu>(smart(gs));
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window->isVictory());
+}
+
+TEST_F(GameSceneTest, DeveloperButtonsAndKeysOnATestDevice) {
+  std::string id;
+  std::getline(std::ifstream("/etc/machine-id"), id);
+  if (id.empty()) GTEST_SKIP() << "this machine has no identifier";
+  GameGS* plain = enterLevel();
+  EXPECT_FALSE(plain->getInterface()->getChildByName("devmenu"));
+  director->popScene();
+  frames(2);
+
+  Config::set("testDevices", id);
+  setTestModeActive(true);
+  GameGS* gs = enterLevel();
+  engine::Node* menu = gs->getInterface()->getChildByName("devmenu");
+  ASSERT_TRUE(menu);
+  auto* level = dynamic_cast<engine::Label*>(menu->getChildByName("devMenuLevelNumber"));
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->getString(), "Level #01");
+  std::vector<MenuItemTextBG*> buttons;
+  for (engine::Node* child : menu->getChildren())
+    if (auto* b = dynamic_cast<MenuItemTextBG*>(child)) buttons.push_back(b);
+  ASSERT_EQ(buttons.size(), 12u);
+  buttons[2]->activate();  // "R 3"
+  EXPECT_FLOAT_EQ(director->getScheduler()->getTimeScale(), 3);
+  director->getEventDispatcher()->keyTap(engine::EventKeyboard::KeyCode::KEY_F9);
+  EXPECT_FLOAT_EQ(director->getScheduler()->getTimeScale(), 99);
+  director->getEventDispatcher()->keyTap(engine::EventKeyboard::KeyCode::KEY_1);
+  // F2 loses the level at once.
+  director->getEventDispatcher()->keyTap(engine::EventKeyboard::KeyCode::KEY_F2);
+  EXPECT_TRUE(gs->getGameBoard().isGameFinished());
+  EXPECT_EQ(UserData::shared().get<int>("lastgameresult", 0), 1);
+  setTestModeActive(false);
 }
 
 }  // namespace

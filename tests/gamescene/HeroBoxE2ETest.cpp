@@ -17,8 +17,8 @@ TEST(HeroBoxE2E, DropAMineAndSendTheHeroOnTheFirstLevel) {
   // flies the camera to the top of the map; a drag brings back its middle: screen = map - (0, 106).
   const std::string toLevel =
       "--tap 443,203@200 --tap 567,180@350 --tap 165,290@520 --tap 708,393@580 --drag 600,300:600,406@990";
-  // The box's crate button, the mine slot, then the road at map (1000, 300).
-  const std::string mine = " --tap 438,62@1000 --tap 548,62@1015 --tap 1000,194@1030";
+  // The box's crate button (top right), the mine slot, then the road at map (1000, 300).
+  const std::string mine = " --tap 870,580@1000 --tap 766,580@1015 --tap 1000,194@1030";
   // The hero stands at the rally flag, map (860, 300); the order: map (560, 450), around
   // two bends of the road.
   const std::string hero = " --tap 860,200@1060 --tap 560,344@1090";

@@ -9,6 +9,7 @@
 #include "screens/ShopLayer2.h"
 #include "screens/SurvivalLayer.h"
 #include "services/Leaderboard.h"
+#include "units/Unit.h"
 
 namespace {
 struct SurvivalTest : MapScreenTest {
@@ -108,4 +109,20 @@ TEST_F(SurvivalTest, SecondLaunchWindowStartsTheChosenMode) {
 TEST(LeaderboardScoreText, DigitsAreGroupedByThree) {
   const std::pair<int, const char*> cases[] = {{0, "0"}, {999, "999"}, {1000, "1 000"}, {1234567, "1 234 567"}, {-45000, "-45 000"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(MapLayer::groupDigits(value), text) << value;
+}
+
+TEST_F(SurvivalTest, LoadingCardShowsTheHerosFigures) {
+  // Every card the loading scene may pick shows its hero's figures (cards without a stats row
+  // are left as they are).
+  for (int i = 0; i < 8; ++i) {
+    auto loading = LoadLevelScene::create(0, 1);
+    ASSERT_TRUE(loading);
+    engine::Node* card = loading->shownHero();
+    ASSERT_TRUE(card);
+    if (!getNodeByPath(card, "stats")) continue;
+    const mlUnitInfo::Info& hero = mlUnitInfo::shared().info("hero/" + card->getName());
+    EXPECT_GT(hero.health, 0) << card->getName();
+    EXPECT_EQ(textOf(getNodeByPath(card, "stats/hlt/value")), toStr(static_cast<int>(hero.health))) << card->getName();
+    EXPECT_EQ(textOf(getNodeByPath(card, "stats/vlc/value")), toStr(static_cast<int>(hero.velocity))) << card->getName();
+  }
 }

@@ -118,7 +118,7 @@ TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
   // The place hint is gone; the landing-party hint points at its button.
   EXPECT_FALSE(near(built.at(680, 350), kArrow));
   EXPECT_TRUE(near(built.at(966, 162), kArrow)) << std::hex << built.at(966, 162);
-  EXPECT_TRUE(near(built.at(472, 195), kPlateEdge)) << std::hex << built.at(472, 195);
+  EXPECT_TRUE(near(built.at(344, 503), kPlateEdge)) << std::hex << built.at(344, 503);
   save = saved();
   EXPECT_TRUE(counter(save, "level1_place", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_build", 2)) << save;
@@ -129,7 +129,7 @@ TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
   Picture landed = play(kToLevel + kBuild + " --tap 966,70@2400 --tap 400,118@2430", 2500);
   ASSERT_GT(landed.w, 0);
   EXPECT_FALSE(near(landed.at(966, 162), kArrow));
-  EXPECT_FALSE(near(landed.at(472, 195), kPlateEdge));
+  EXPECT_FALSE(near(landed.at(344, 503), kPlateEdge));
   save = saved();
   EXPECT_TRUE(counter(save, "level1_skill", 2)) << save;
 }

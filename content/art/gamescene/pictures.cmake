@@ -21,7 +21,7 @@ endfunction()
 foreach(_b button_confirm button_upgrade button_dig tower_gun tower_cannon tower_flak tower_tesla)
   _gs_button(${_b} ON)
 endforeach()
-foreach(_b button_sell button_lock icon_pause speed_button_x1 speed_button_x2)
+foreach(_b button_sell button_lock icon_pause speed_button_x1 speed_button_x2 button_fullscreen_on button_fullscreen_off)
   _gs_button(${_b} OFF)
 endforeach()
 
