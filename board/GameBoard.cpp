@@ -65,6 +65,12 @@ bool allowedPair(UnitType attacker, UnitType target) {
 }
 
 ScoreCounter& counter() { return ScoreCounter::shared(); }
+
+// A unit the board creates by name is a file directly in the units folder.
+bool unitFileExists(const std::string& name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+         engine::FileUtils::getInstance()->isFileExist("ini/units/" + name + ".xml");
+}
 Achievements& achievements() { return Achievements::shared(); }
 
 }  // namespace
@@ -760,9 +766,17 @@ void GameBoard::onKill(Unit* attacker, Unit* victim) {
   if (!victim) return;
   // A bullet kills for its shooter.
   if (auto* b = dynamic_cast<Bullet*>(attacker)) attacker = b->getShooter() ? b->getShooter() : attacker;
+  // Hits on a unit already dead report again; each creep counts once, for the first to fell it
+  // (the experience a hero earns included).
+  const bool creep = victim->getType() == UnitType::creep;
+  if (creep && !counted_.insert(victim).second) return;
   if (attacker) kills_[attacker].push_back(victim);
-  // Hits on a unit already dead report again; each creep counts once.
-  if (victim->getType() == UnitType::creep && counted_.insert(victim).second) ++finish_.creepsKilled;
+  if (creep) ++finish_.creepsKilled;
+}
+
+int GameBoard::getKillsBy(const Unit* attacker) const {
+  auto it = kills_.find(const_cast<Unit*>(attacker));
+  return it == kills_.end() ? 0 : static_cast<int>(it->second.size());
 }
 
 void GameBoard::preDeath(IntrusivePtr<Unit> unit) { preDeath(unit, nullptr); }
@@ -883,8 +897,7 @@ IntrusivePtr<Unit> GameBoard::buildCreep(const std::string& name) {
   // A creep without a unit file would have no machine: it would stand at the start of its road
   // for ever and the level would never end. Such names create nothing; so do names that are
   // paths (a creep is a file directly in the units folder).
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
-      !engine::FileUtils::getInstance()->isFileExist("ini/units/" + name + ".xml")) {
+  if (!unitFileExists(name)) {
     log_once("creep [%s] has no unit file ini/units/%s.xml; not created", name.c_str(), name.c_str());
     return nullptr;
   }
@@ -946,6 +959,12 @@ IntrusivePtr<Unit> GameBoard::createCreep(const std::string& name, const std::ve
 IntrusivePtr<Unit> GameBoard::createActiveSkillUnit(const std::string& name, const Point& position, float lifetime,
                                                     int count) {
   if (name.empty()) return nullptr;
+  // A name without a unit file would make a plain unit of the defaults, a creep by kind, that
+  // the level would wait for: it creates nothing.
+  if (!unitFileExists(name)) {
+    log_once("skill unit [%s] has no unit file ini/units/%s.xml; not created", name.c_str(), name.c_str());
+    return nullptr;
+  }
   const mlUnitInfo::Info& info = mlUnitInfo::shared().info(name);
   auto it = skillParams_.params.find(name);
   if (it != skillParams_.params.end()) {
@@ -988,6 +1007,10 @@ IntrusivePtr<Unit> GameBoard::createActiveSkillUnit(const std::string& name, con
 }
 
 IntrusivePtr<Unit> GameBoard::createBonusItem(const Point& position, const std::string& name) {
+  if (!unitFileExists(name)) {
+    log_once("bonus item [%s] has no unit file ini/units/%s.xml; not created", name.c_str(), name.c_str());
+    return nullptr;
+  }
   UnitLayer layer = mlUnitInfo::shared().info(name).layer;
   if (!checkPointOnRoute(position, skillParams_.distanceToRoad, layer, nullptr)) return nullptr;
   IntrusivePtr<Unit> unit = Unit::create("ini/units", name + ".xml");

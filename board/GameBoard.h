@@ -168,6 +168,8 @@ class GameBoard {
   const std::vector<IntrusivePtr<Unit>>& getUnits() const { return units_; }
   const std::set<IntrusivePtr<Unit>>& getDyingUnits() const { return dying_; }
   const std::map<Unit*, float>& getDamageAccounting() const { return damage_; }
+  // Units attacker felled this level (a bullet's kills count for its shooter).
+  int getKillsBy(const Unit* attacker) const;
   int getCreepsCount() const;
   // Frames and seconds simulated since the level started.
   double getTime() const { return time_; }

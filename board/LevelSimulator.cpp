@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "progress/ScoreCounter.h"
+#include "units/Hero.h"
 #include "units/mlTowersInfo.h"
 
 namespace {
@@ -95,8 +96,18 @@ SimulationResult simulateLevel(const SimulationOptions& options) {
   GameBoard board;
   board.setScene(&view);
   board.setObjectsLayer(objects);
+  const std::vector<unsigned> savedHeroes = GameBoard::heroesOnLevel;
+  if (!options.heroes.empty()) GameBoard::heroesOnLevel = options.heroes;
   board.loadLevel(options.level, options.mode);
+  GameBoard::heroesOnLevel = savedHeroes;
   result.wavesTotal = WaveGenerator::shared().getWavesCount();
+  std::vector<float> expBefore;
+  std::vector<bool> wasDead;
+  for (auto& h : board.getHeroes()) {
+    result.heroes.push_back({h->getName()});
+    expBefore.push_back(HeroExp::shared().getEXP(h->getName()));
+    wasDead.push_back(false);
+  }
 
   std::vector<Slot> slots;
   for (auto& p : board.getTowerPlaces()) slots.push_back({p->getPosition(), nullptr});
@@ -158,6 +169,11 @@ SimulationResult simulateLevel(const SimulationOptions& options) {
     }
     view.step(board, dt);
     board.update(dt);
+    for (std::size_t i = 0; i < board.getHeroes().size() && i < result.heroes.size(); ++i) {
+      const bool dead = board.getHeroes()[i]->currentStateId() == MachineUnit::state_death;
+      if (dead && !wasDead[i]) ++result.heroes[i].deaths;
+      wasDead[i] = dead;
+    }
     director->getScheduler()->update(dt);
     director->getActionManager()->update(dt);
     engine::AutoreleasePool::instance().drain();
@@ -174,6 +190,10 @@ SimulationResult simulateLevel(const SimulationOptions& options) {
   result.gearsInvested = f.gearsInvested;
   result.frames = frame;
   result.seconds = board.getTime();
+  for (std::size_t i = 0; i < board.getHeroes().size() && i < result.heroes.size(); ++i) {
+    result.heroes[i].kills = board.getKillsBy(board.getHeroes()[i]);
+    result.heroes[i].expGained = HeroExp::shared().getEXP(result.heroes[i].name) - expBefore[i];
+  }
   board.clear();
   objects->removeFromParent();
   return result;

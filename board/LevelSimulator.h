@@ -25,6 +25,13 @@ struct SimulationPlan {
   bool earlyStart = false;
 };
 
+struct SimulationHero {
+  std::string name;
+  int kills = 0;
+  int deaths = 0;
+  float expGained = 0;  // kills and the level's reward, as stored at its end
+};
+
 struct SimulationResult {
   bool finished = false;
   bool victory = false;
@@ -41,6 +48,7 @@ struct SimulationResult {
   unsigned frames = 0;
   double seconds = 0;
   std::vector<std::string> log;  // one line per player action
+  std::vector<SimulationHero> heroes;  // in the order the level created them
 };
 
 struct SimulationOptions {
@@ -49,6 +57,9 @@ struct SimulationOptions {
   float step = 1.0f / 30;
   unsigned maxFrames = 30 * 60 * 30;  // half an hour of play
   SimulationPlan plan;
+  // Heroes to take into the level (0-based indices); empty: the player's saved squad. Heroes
+  // appear only where the configuration lets them (useHero, minLevelHero, the level's exclude).
+  std::vector<unsigned> heroes;
 };
 
 SimulationResult simulateLevel(const SimulationOptions& options);

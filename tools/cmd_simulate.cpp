@@ -30,6 +30,8 @@ const char* const kUsage =
     "  --no-upgrade        the automatic player only builds\n"
     "  --early             press each wave icon at once (early-start reward)\n"
     "  --lab-level N       laboratory level of every tower for this run (caps upgrades)\n"
+    "  --heroes LIST       heroes to take along, 0-based and comma-separated (default: the saved\n"
+    "                      squad); they appear where the configuration and the level allow\n"
     "  --step S            seconds per frame (default 0.0333)\n"
     "  --max-seconds S     stop after S seconds of play (default 1800)\n"
     "  --seed N            random seed (default 1)\n"
@@ -77,6 +79,19 @@ int run(const tool::Args& args) {
   }
   s.plan.autoUpgrade = !o.has("no-upgrade");
   s.plan.earlyStart = o.has("early");
+  if (o.has("heroes")) {
+    std::vector<std::string> parts;
+    split(parts, o.get("heroes"), ',');
+    for (auto& p : parts) {
+      if (p.empty()) continue;
+      int n = strToInt(p);
+      if (n < 0 || n > 99 || toStr<int>(n) != p) {
+        std::fprintf(stderr, "simulate: bad hero index '%s' in --heroes\n", p.c_str());
+        return 2;
+      }
+      s.heroes.push_back(static_cast<unsigned>(n));
+    }
+  }
   std::srand(o.has("seed") ? static_cast<unsigned>(strToInt(o.get("seed"))) : 1u);
 
   // Progress goes to a throw-away folder unless asked otherwise: a balancing run must not
@@ -128,6 +143,9 @@ int run(const tool::Args& args) {
   j["frames"] = r.frames;
   j["seconds"] = r.seconds;
   if (o.has("actions")) j["actions"] = r.log;
+  j["heroes"] = nlohmann::json::array();
+  for (auto& h : r.heroes)
+    j["heroes"].push_back({{"name", h.name}, {"kills", h.kills}, {"deaths", h.deaths}, {"exp_gained", h.expGained}});
   std::printf("%s\n", j.dump(2).c_str());
   if (!temp.empty()) {
     std::error_code ec;

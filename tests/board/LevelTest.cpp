@@ -231,7 +231,7 @@ TEST_F(LevelTest, AbsurdNumbersInALevelFileAreTamed) {
   board.loadLevel(3, GameMode::normal);
   const auto& waves = WaveGenerator::shared().waves();
   ASSERT_EQ(waves.size(), 2u);
-  EXPECT_EQ(waves.front().creeps.size(), 1000u);  // count="2000000000"
+  EXPECT_EQ(waves.front().creeps.size(), 500u);  // count="2000000000"
   EXPECT_EQ(waves.front().scores.front(), INT_MAX);  // defaultscore="1e20"
   EXPECT_EQ(waves.front().delayOneUnit.front(), 0.f);
   EXPECT_EQ(waves.back().delayOneWave, 0.f);  // negative, and a not-a-number default
@@ -359,6 +359,34 @@ TEST_F(HeroLevelTest, HeroesAppearAtTheBasePointNearestARoad) {
   GameBoard hard;
   hard.loadLevel(2, GameMode::hard);  // "exclude" names the heroes
   EXPECT_TRUE(hard.getHeroes().empty());
+}
+
+TEST_F(HeroLevelTest, AHeroEarnsEachKillOnceAndTheSimulatorReportsIt) {
+  GameBoard board;
+  board.loadLevel(2, GameMode::normal);
+  WaveGenerator::shared().pause();
+  ASSERT_EQ(board.getHeroes().size(), 1u);
+  Hero* hero = board.getHeroes()[0];
+  const float before = HeroExp::shared().getEXP("hero1");
+  IntrusivePtr<Unit> creep = board.createCreep("soldier", RouteSubType::main, 0);
+  ASSERT_TRUE(creep);
+  creep->setCurrentHealth(10);
+  creep->applyDamage(hero, 1);  // 15 against 10: the kill
+  creep->applyDamage(hero, 1);  // a late blow on the fallen creep
+  EXPECT_EQ(board.getKillsBy(hero), 1);
+  board.onFinishGame();
+  EXPECT_FLOAT_EQ(HeroExp::shared().getEXP("hero1"), before + 10);  // the soldier's exp, once
+
+  GameBoard::heroesOnLevel.clear();  // the run names its squad itself
+  SimulationOptions o;
+  o.level = 2;
+  o.heroes = {0};
+  o.maxFrames = 30 * 30;
+  SimulationResult r = simulateLevel(o);
+  ASSERT_EQ(r.heroes.size(), 1u);
+  EXPECT_EQ(r.heroes[0].name, "hero1");
+  EXPECT_EQ(r.heroes[0].deaths, 0);
+  EXPECT_TRUE(GameBoard::heroesOnLevel.empty());
 }
 
 TEST(SimulateCommandTest, PrintsTheOutcomeAsJson) {

@@ -120,12 +120,17 @@ TEST_F(BoxMenuTest, AChosenItemDropsOnARoadAndIsCounted) {
   EXPECT_EQ(UserData::shared().bonusitem_count(1), 1);
   EXPECT_EQ(countText(box, 1), "1");
   EXPECT_EQ(box->getState(), BoxMenu::kClose);
-  // It bursts under the first machine that rolls over it.
+  // A mine is no tower: a tap on it opens no tower menu.
+  tapScreen(gs->toScreen(Point(750, 300)));
+  EXPECT_FALSE(gs->getMenuTower()->isOpen());
+  // It bursts under the first machine that rolls over it, and is gone.
   IntrusivePtr<Unit> creep = gs->getGameBoard().createCreep("scrapper", {Point(690, 300), Point(1000, 300)}, Point(690, 300));
   ASSERT_TRUE(creep);
   const float full = creep->getCurrentHealth();
   for (int i = 0; i < 300 && creep->getCurrentHealth() >= full; ++i) frames(1);
   EXPECT_LT(creep->getCurrentHealth(), full);
+  for (int i = 0; i < 120 && mines(gs) > 0; ++i) frames(1);
+  EXPECT_EQ(mines(gs), 0);
   // The drop was no tap on the map: no empty-touch mark, no menu.
   EXPECT_FALSE(gs->getMenuCreateTower()->isOpen());
   // Once closed, the next touch frees the map again.

@@ -44,6 +44,10 @@ TEST_F(SkillsTest, LandingPartyHoldsACreepAndGoesHome) {
   ASSERT_TRUE(soldier);
   EXPECT_EQ(soldier->getBasePosition(), Point(400, 310));
   EXPECT_EQ(board.createActiveSkillUnit("paratrooper", Point(400, 500), 30, 1), nullptr);  // too far from a road
+  // Names without a unit file create nothing (a plain unit of the defaults would be a creep).
+  EXPECT_EQ(board.createActiveSkillUnit("nosuchunit", Point(400, 310), 30, 1), nullptr);
+  EXPECT_EQ(board.createBonusItem(Point(400, 310), "nosuchitem"), nullptr);
+  EXPECT_EQ(board.getUnits().size(), 1u);
 
   IntrusivePtr<Unit> creep = board.createCreep("soldier", road, Point(200, 300));
   ASSERT_TRUE(creep);
