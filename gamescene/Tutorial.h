@@ -33,6 +33,7 @@ class Tutorial : public LayerExt {
   // Loads the layout file; an unreadable file gives an empty layer.
   static IntrusivePtr<Tutorial> create(const std::string& file, bool flag = false);
   Tutorial() = default;
+  using LayerExt::init;
   bool init(const std::string& file, bool flag);
 
   bool setProperty(int id, const std::string& value) override;

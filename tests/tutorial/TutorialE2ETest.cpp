@@ -1,7 +1,7 @@
 // End-to-end: a new player in the real kelvaro binary is guided from the campaign map into the
 // first level. On the map a hint points at the first flag, in the launch window at Normal; in
 // the level a hint points at a tower place; tapping the place brings the build hint, building
-// the tower brings the landing-party hint, and landing a party ends it. The saved data counts
+// the tower the wave hint, calling the wave the landing-party hint, and landing a party ends it. The saved data counts
 // every step, so none shows again.
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -94,6 +94,8 @@ const std::string kToLevel = "--tap 443,203@200 --tap 567,180@350 --tap 165,290@
 // at map (680, 470) is then at screen 680,258; the cannon's button (top left of the build
 // menu) and its confirm button.
 const std::string kBuild = " --tap 680,258@1000 --tap 614,324@1030 --tap 614,324@1060";
+// The wave icon at the road's entry, which the next hint points at.
+const std::string kCallWave = " --tap 150,330@1095";
 
 TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
   // The map: the arrow above the first flag.
@@ -113,20 +115,21 @@ TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
   EXPECT_TRUE(counter(save, "map_launch", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_place", 1)) << save;
 
-  Picture built = play(kToLevel + kBuild, 1100);
+  Picture built = play(kToLevel + kBuild + kCallWave, 1110);
   ASSERT_GT(built.w, 0);
-  // The place hint is gone; the landing-party hint points at its button.
+  // The place hint is gone, the wave was called; the landing-party hint points at its button.
   EXPECT_FALSE(near(built.at(680, 350), kArrow));
   EXPECT_TRUE(near(built.at(966, 162), kArrow)) << std::hex << built.at(966, 162);
   EXPECT_TRUE(near(built.at(344, 503), kPlateEdge)) << std::hex << built.at(344, 503);
   save = saved();
   EXPECT_TRUE(counter(save, "level1_place", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_build", 2)) << save;
+  EXPECT_TRUE(counter(save, "level1_wave", 2)) << save;
   EXPECT_TRUE(counter(save, "level1_skill", 1)) << save;
 
   // Once the button is charged (25 s after the camera flight opened the interface): the
   // button, then a point on the road (map (400, 330)); the party lands and the last hint goes.
-  Picture landed = play(kToLevel + kBuild + " --tap 966,70@2400 --tap 400,118@2430", 2500);
+  Picture landed = play(kToLevel + kBuild + kCallWave + " --tap 966,70@2400 --tap 400,118@2430", 2500);
   ASSERT_GT(landed.w, 0);
   EXPECT_FALSE(near(landed.at(966, 162), kArrow));
   EXPECT_FALSE(near(landed.at(344, 503), kPlateEdge));
