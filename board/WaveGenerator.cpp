@@ -12,7 +12,7 @@ namespace {
 // No wave holds more creeps than this (the campaign's largest has a few dozen): a level file
 // asking for more (a typo such as count="2000000000") would fill the memory before the first
 // creep walks, and a wave released all at once would stall the frames that follow.
-constexpr std::size_t kMaxCreepsPerWave = 500;
+constexpr std::size_t kMaxCreepsPerWave = 300;
 
 // A wait read from a level file: not-a-number, infinite or negative means none.
 float delayOf(const pugi::xml_node& node, const char* name) {

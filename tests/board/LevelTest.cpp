@@ -231,7 +231,7 @@ TEST_F(LevelTest, AbsurdNumbersInALevelFileAreTamed) {
   board.loadLevel(3, GameMode::normal);
   const auto& waves = WaveGenerator::shared().waves();
   ASSERT_EQ(waves.size(), 2u);
-  EXPECT_EQ(waves.front().creeps.size(), 500u);  // count="2000000000"
+  EXPECT_EQ(waves.front().creeps.size(), 300u);  // count="2000000000"
   EXPECT_EQ(waves.front().scores.front(), INT_MAX);  // defaultscore="1e20"
   EXPECT_EQ(waves.front().delayOneUnit.front(), 0.f);
   EXPECT_EQ(waves.back().delayOneWave, 0.f);  // negative, and a not-a-number default
