@@ -19,7 +19,8 @@ namespace {
 const char* const kUsage =
     "usage: kelvaro-tool simulate --level N [options]\n"
     "Plays level N (counted from 0, file ini/maps/mapN.xml) without a window and prints the\n"
-    "outcome as JSON: finished, victory, stars, waves, kills, lives, gears, score, frames.\n"
+    "outcome as JSON: finished, victory, stars, waves, kills, lives, gears, score, frames and\n"
+    "each hero's kills, deaths and experience gained.\n"
     "  --data DIR          data folder (default: the current folder)\n"
     "  --mode M            normal (default), hard or survival\n"
     "  --plan ORDERS       scripted player: TIME:PLACE:TOWER orders separated by ';' - at TIME\n"
