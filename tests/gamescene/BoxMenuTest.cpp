@@ -11,6 +11,7 @@
 #include "gamescene/GameGS.h"
 #include "gamescene/TowerMenus.h"
 #include "screens/DialogLayer.h"
+#include "screens/ItemShop.h"
 #include "units/mlTowersInfo.h"
 
 namespace {
@@ -168,6 +169,16 @@ TEST_F(BoxMenuTest, AnEmptySlotOffersTheShop) {
   engine::Node* tab = gs->getSmartScene()->getTopLayer()->getChildByName("tab3");
   ASSERT_TRUE(tab);
   EXPECT_TRUE(tab->isVisible());
+}
+
+TEST_F(BoxMenuTest, TheCoinButtonOpensTheItemShop) {
+  GameGS* gs = enterLevel();
+  BoxMenu* box = gs->getBoxMenu();
+  EXPECT_FALSE(box->getChildByName("shop")->isVisible());
+  tapButton(box->getChildByName("open"));
+  tapButton(box->getChildByName("shop"));
+  frames(2);
+  EXPECT_TRUE(dynamic_cast<ItemShop*>(gs->getSmartScene()->getTopLayer()));
 }
 
 TEST_F(BoxMenuTest, HoldingASlotShowsItsDescriptionAfterHalfASecond) {

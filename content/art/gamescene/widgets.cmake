@@ -14,7 +14,7 @@ _rasterise(${_gs_out}/hero_progressbar2.png ${_gs_art}/hero_bar_fill.svg "")
 list(APPEND _outputs ${_gs_out}/icon_x_10.png ${_gs_out}/hero_progressbar1.png ${_gs_out}/hero_progressbar2.png)
 
 # Buttons with a pressed look (and a disabled one for the item slots).
-foreach(_b button_box button_resurrect unitinfo_icon box_bonus_mine box_bonus_glue)
+foreach(_b button_box box_shop button_resurrect unitinfo_icon box_bonus_mine box_bonus_glue)
   _rasterise(${_gs_out}/${_b}.png ${_gs_art}/${_b}.svg "")
   _rasterise(${_gs_out}/${_b}_pressed.png ${_gs_art}/${_b}.svg pressed)
   _rasterise(${_gs_out}/${_b}_disabled.png ${_gs_art}/${_b}.svg disabled)
