@@ -2,6 +2,7 @@
 // per frame beside a plain loop that applies the same motion to 10 000 plain structs.
 // Also: one touch delivered to 1 000 listeners beside calling 1 000 functions directly.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "BenchRatio.h"
@@ -123,7 +124,22 @@ BENCHMARK(BM_PlainCalls1000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kbench::runWithRatios(argc, argv,
+  // The machines are shared and the action loop is bound by memory, which other processes
+  // load the most: unless the command line names a repetition count, take 15 repetitions of
+  // each benchmark in random interleaved order, so the load falls on engine and baseline alike.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitionsGiven = false;
+  for (int i = 1; i < argc; ++i)
+    repetitionsGiven = repetitionsGiven || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  static char kRepetitions[] = "--benchmark_repetitions=15";
+  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+  static char kAggregates[] = "--benchmark_report_aggregates_only=true";
+  if (!repetitionsGiven) {
+    args.push_back(kRepetitions);
+    args.push_back(kInterleave);
+    args.push_back(kAggregates);
+  }
+  return kbench::runWithRatios(static_cast<int>(args.size()), args.data(),
                                {{"BM_EngineActions10k", "BM_PlainLoop10k"},
                                 {"BM_EngineTouchTo1000Listeners", "BM_PlainCalls1000"}},
                                {4.0, 0.0});

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "app/Config.h"
+#include "board/Decoration.h"
 #include "engine/FileUtils.h"
 #include "engine/Sprite.h"
 #include "framework/AudioEngine.h"
@@ -252,18 +253,10 @@ void GameBoard::loadDecorations(const pugi::xml_node& node) {
   decorations_.clear();
   for (pugi::xml_node d = node.first_child(); d; d = d.next_sibling()) {
     if (d.type() != pugi::node_element) continue;
-    IntrusivePtr<engine::Node> decoration(engine::Node::create());
-    std::string name = d.name();
-    decoration->setName(name);
-    pugi::xml_document doc;
-    if (xmlLoader::loadDocument(doc, "ini/maps/animations/" + name + ".xml")) xmlLoader::load(decoration, doc.first_child());
-    decoration->setName(name);
     Point position(d.attribute("x").as_float(0), d.attribute("y").as_float(0));
-    decoration->setPosition(position);
     int z = saturatedInt(d.attribute("z").as_float(0));
-    std::string action = d.attribute("action").as_string();
-    if (!action.empty())
-      if (IntrusivePtr<engine::Action> a = xmlLoader::load_action(action)) decoration->runAction(a->clone());
+    IntrusivePtr<engine::Node> decoration(Decoration::create(d.name(), position, d.attribute("action").as_string()));
+    if (!decoration) continue;
     if (objects_) objects_->addChild(decoration, zOrderOfY(position.y));
     if (z != 0) decoration->setLocalZOrder(z);
     decorations_.push_back(decoration);

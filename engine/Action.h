@@ -2,6 +2,7 @@
 // Base classes of actions. An action is started on a target node, stepped by the action
 // manager with the frame's (time-scaled) dt, and stopped when done or removed.
 // update(t) takes the normalised time 0..1 of timed actions.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -52,12 +53,14 @@ class Action : public Ref {
   // may call those functions by name.
   enum class Kind : uint8_t { kOther, kMoveBy, kScaleTo, kSequence, kRepeatForever };
 
+  // What a frame reads (the kind, the target, then a timed action's clock and its own fields)
+  // comes last, next to the fields of the derived class; the rest fills the space before.
   int tag_ = kInvalidTag;  // fills the tail of the reference-counted base
-  Node* target_ = nullptr;
   Node* originalTarget_ = nullptr;
   unsigned flags_ = 0;
   bool endless_ = false;
   Kind kind_ = Kind::kOther;
+  Node* target_ = nullptr;
 
   // update(t) and step(dt) of an action inside a composite, with the same direct calls as
   // advance(). Defined in ActionInterval.h.
@@ -91,7 +94,7 @@ class ActionInterval : public FiniteTimeAction {
   void stepInterval(float dt) {
     elapsed_ += dt;
     float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
-    update(t < 0 ? 0.0f : t > 1 ? 1.0f : t);
+    update(std::min(std::max(t, 0.0f), 1.0f));  // std::clamp's value, without branches
   }
   float elapsed_ = 0;
 };

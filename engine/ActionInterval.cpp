@@ -54,26 +54,26 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 bool Sequence::init(const std::vector<FiniteTimeAction*>& in) {
   auto actions = filterNull(in);
   if (actions.empty()) return false;
-  releaseAll(actions_);
-  actions_ = actions;
-  retainAll(actions_);
+  releaseAll(steps_->actions);
+  steps_->actions = actions;
+  retainAll(steps_->actions);
   float total = 0;
-  for (auto* a : actions_) total += a->getDuration();
+  for (auto* a : steps_->actions) total += a->getDuration();
   initWithDuration(total);
-  ends_.clear();
+  steps_->ends.clear();
   float acc = 0;
-  for (auto* a : actions_) {
+  for (auto* a : steps_->actions) {
     acc += a->getDuration();
-    ends_.push_back(total > 0 ? acc / total : 1.0f);
+    steps_->ends.push_back(total > 0 ? acc / total : 1.0f);
   }
-  ends_.back() = 1.0f;
+  steps_->ends.back() = 1.0f;
   return true;
 }
 
-Sequence::~Sequence() { releaseAll(actions_); }
+Sequence::~Sequence() { releaseAll(steps_->actions); }
 
 Sequence* Sequence::clone() const {
-  auto c = cloneAll(actions_);
+  auto c = cloneAll(steps_->actions);
   auto* s = new Sequence();
   s->init(c);  // the clones are autoreleased; init takes its own references
   s->autorelease();
@@ -83,7 +83,7 @@ Sequence* Sequence::clone() const {
 
 Sequence* Sequence::reverse() const {
   std::vector<FiniteTimeAction*> r;
-  for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
+  for (auto it = steps_->actions.rbegin(); it != steps_->actions.rend(); ++it) {
     FiniteTimeAction* a = (*it)->reverse();
     if (!a) {
       for (auto* x : r) x->release();
@@ -105,17 +105,17 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-  if (last_ >= 0 && !lastDone_) actions_[static_cast<size_t>(last_)]->stop();
+  if (last_ >= 0 && !lastDone_) steps_->actions[static_cast<size_t>(last_)]->stop();
   last_ = -1;
   segStart_ = kNoSegment;
   ActionInterval::stop();
 }
 
 void Sequence::changeSegment(float t) {
-  const int n = static_cast<int>(actions_.size());
+  const int n = static_cast<int>(steps_->actions.size());
   int found = n - 1;
   for (int i = 0; i < n; ++i)
-    if (t < ends_[static_cast<size_t>(i)]) {
+    if (t < steps_->ends[static_cast<size_t>(i)]) {
       found = i;
       break;
     }
@@ -123,23 +123,23 @@ void Sequence::changeSegment(float t) {
   // Everything between the last running action and the found one ends now, so an
   // overshoot of one step carries into the next action.
   for (int i = std::max(last_, 0); i < found; ++i) {
-    FiniteTimeAction* a = actions_[static_cast<size_t>(i)];
+    FiniteTimeAction* a = steps_->actions[static_cast<size_t>(i)];
     if (i == last_ && lastDone_) continue;
     if (i != last_) a->startWithTarget(target_);
     a->update(1);
     a->stop();
   }
-  FiniteTimeAction* cur = actions_[static_cast<size_t>(found)];
+  FiniteTimeAction* cur = steps_->actions[static_cast<size_t>(found)];
   if (found != last_) {
     cur->startWithTarget(target_);
     lastDone_ = false;
   }
   last_ = found;
-  float start = found == 0 ? 0.0f : ends_[static_cast<size_t>(found - 1)];
-  float len = ends_[static_cast<size_t>(found)] - start;
+  float start = found == 0 ? 0.0f : steps_->ends[static_cast<size_t>(found - 1)];
+  float len = steps_->ends[static_cast<size_t>(found)] - start;
   cur_ = cur;
   segStart_ = start;
-  segEnd_ = found + 1 == n ? kNoSegment : ends_[static_cast<size_t>(found)];
+  segEnd_ = found + 1 == n ? kNoSegment : steps_->ends[static_cast<size_t>(found)];
   segScale_ = len > 0 ? 1.0f / len : 0.0f;
   float lt = len > 0 ? (t - start) / len : 1.0f;
   lt = std::clamp(lt, 0.0f, 1.0f);

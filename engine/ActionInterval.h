@@ -4,6 +4,7 @@
 // several running on one node add up.
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/Action.h"
@@ -14,7 +15,7 @@ namespace engine {
 
 class Sequence : public ActionInterval {
  public:
-  Sequence() { kind_ = Kind::kSequence; }
+  Sequence() : steps_(std::make_unique<Steps>()) { kind_ = Kind::kSequence; }
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
@@ -32,7 +33,7 @@ class Sequence : public ActionInterval {
   void stop() override;
   void step(float dt) final;
   void update(float t) final;
-  const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
+  const std::vector<FiniteTimeAction*>& getActions() const { return steps_->actions; }
 
  private:
   [[gnu::noinline]] void changeSegment(float t);  // kept apart so the common step stays light
@@ -43,8 +44,13 @@ class Sequence : public ActionInterval {
   float segStart_ = kNoSegment, segEnd_ = kNoSegment, segScale_ = 0;
   int last_ = -1;
   bool lastDone_ = false;
-  std::vector<FiniteTimeAction*> actions_;
-  std::vector<float> ends_;  // normalised end time of each action
+  // What only a change of step reads lives apart, so the object a frame reads stays small
+  // (thousands of them are read every frame, one after another).
+  struct Steps {
+    std::vector<FiniteTimeAction*> actions;
+    std::vector<float> ends;  // normalised end time of each action
+  };
+  std::unique_ptr<Steps> steps_;
 };
 
 class Spawn : public ActionInterval {
@@ -351,32 +357,23 @@ class Speed : public Action {
 // calling them by name does exactly what the virtual call would.
 
 inline void Action::updateTimed(FiniteTimeAction* a, float t) {
-  switch (a->kind_) {
-    case Action::Kind::kMoveBy:
-      static_cast<MoveBy*>(a)->MoveBy::update(t);
-      return;
-    case Action::Kind::kScaleTo:
-      static_cast<ScaleTo*>(a)->ScaleTo::update(t);
-      return;
-    default:
-      a->update(t);
-  }
+  if (a->kind_ == Kind::kMoveBy)
+    static_cast<MoveBy*>(a)->MoveBy::update(t);
+  else if (a->kind_ == Kind::kScaleTo)
+    static_cast<ScaleTo*>(a)->ScaleTo::update(t);
+  else
+    a->update(t);
 }
 
 inline void Action::stepTimed(ActionInterval* a, float dt) {
-  switch (a->kind_) {
-    case Action::Kind::kSequence:
-      static_cast<Sequence*>(a)->Sequence::step(dt);
-      return;
-    case Action::Kind::kMoveBy:
-      static_cast<MoveBy*>(a)->MoveBy::step(dt);
-      return;
-    case Action::Kind::kScaleTo:
-      static_cast<ScaleTo*>(a)->ScaleTo::step(dt);
-      return;
-    default:
-      a->step(dt);
-  }
+  if (a->kind_ == Kind::kSequence)
+    static_cast<Sequence*>(a)->Sequence::step(dt);
+  else if (a->kind_ == Kind::kMoveBy)
+    static_cast<MoveBy*>(a)->MoveBy::step(dt);
+  else if (a->kind_ == Kind::kScaleTo)
+    static_cast<ScaleTo*>(a)->ScaleTo::step(dt);
+  else
+    a->step(dt);
 }
 
 inline void Action::advance(float dt) {
@@ -394,8 +391,7 @@ inline void Sequence::update(float t) {
   // common case: still inside the running action's slice
   // (segStart_ is +inf while no action runs; segEnd_ is +inf for the last action)
   if (t >= segStart_ && t < segEnd_) {
-    float lt = (t - segStart_) * segScale_;
-    updateTimed(cur_, lt > 1 ? 1 : lt);
+    updateTimed(cur_, std::min((t - segStart_) * segScale_, 1.0f));
     return;
   }
   changeSegment(t);

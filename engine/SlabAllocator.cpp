@@ -1,5 +1,7 @@
 #include "engine/SlabAllocator.h"
 
+#include <algorithm>
+#include <bit>
 #include <new>
 
 #if defined(__linux__)
@@ -15,9 +17,14 @@ SlabAllocator& SlabAllocator::actions() {
 }
 
 SlabAllocator& SlabAllocator::nodes() {
-  static SlabAllocator* arena = new SlabAllocator();
+  // Whole cache lines: a node's reference count, position, scale and dirty flag then always
+  // share one line.
+  static SlabAllocator* arena = new SlabAllocator(64);
   return *arena;
 }
+
+SlabAllocator::SlabAllocator(size_t granule, bool passThrough)
+    : granule_(std::clamp<size_t>(std::bit_ceil(granule), kGranule, 256)), passThrough_(passThrough) {}
 
 SlabAllocator::~SlabAllocator() {
   for (void* c : chunks_) ::operator delete(c, std::align_val_t(kChunkBytes));
@@ -26,13 +33,13 @@ SlabAllocator::~SlabAllocator() {
 void* SlabAllocator::allocate(size_t bytes) {
   if (bytes == 0) bytes = 1;
   if (passThrough_ || bytes > kMaxBlock) {
-    void* p = ::operator new(bytes, std::align_val_t(kGranule));
+    void* p = ::operator new(bytes, std::align_val_t(granule_));
     std::lock_guard<std::mutex> lock(mutex_);
     ++live_;
     return p;
   }
-  const size_t size = (bytes + kGranule - 1) / kGranule * kGranule;
-  const size_t cls = size / kGranule - 1;
+  const size_t size = (bytes + granule_ - 1) / granule_ * granule_;
+  const size_t cls = size / granule_ - 1;
   std::lock_guard<std::mutex> lock(mutex_);
   ++live_;
   if (FreeBlock* b = free_[cls]) {
@@ -57,12 +64,12 @@ void SlabAllocator::deallocate(void* p, size_t bytes) noexcept {
   if (!p) return;
   if (bytes == 0) bytes = 1;
   if (passThrough_ || bytes > kMaxBlock) {
-    ::operator delete(p, std::align_val_t(kGranule));
+    ::operator delete(p, std::align_val_t(granule_));
     std::lock_guard<std::mutex> lock(mutex_);
     --live_;
     return;
   }
-  const size_t cls = (bytes + kGranule - 1) / kGranule - 1;
+  const size_t cls = (bytes + granule_ - 1) / granule_ - 1;
   std::lock_guard<std::mutex> lock(mutex_);
   --live_;
   auto* b = static_cast<FreeBlock*>(p);

@@ -15,7 +15,7 @@ namespace engine {
 
 class SlabAllocator {
  public:
-  static constexpr size_t kGranule = 16;     // alignment and size step of every block
+  static constexpr size_t kGranule = 16;     // the least alignment and size step of blocks
   static constexpr size_t kMaxBlock = 1024;  // larger requests go to the global allocator
   // Chunks are as large as a huge page and aligned to one, and the system is asked to back
   // them with huge pages: thousands of animated nodes then cost a few address-translation
@@ -33,9 +33,10 @@ class SlabAllocator {
   // included).
   size_t liveBlocks() const;
 
+  // granule: alignment and size step of the blocks, a power of two from kGranule up to 256.
   // passThrough: every request goes to the global allocator (what the engine's arenas do
   // under AddressSanitizer).
-  explicit SlabAllocator(bool passThrough = kSanitized) : passThrough_(passThrough) {}
+  explicit SlabAllocator(size_t granule = kGranule, bool passThrough = kSanitized);
   SlabAllocator(const SlabAllocator&) = delete;
   SlabAllocator& operator=(const SlabAllocator&) = delete;
   ~SlabAllocator();
@@ -58,6 +59,7 @@ class SlabAllocator {
   static constexpr bool kSanitized = false;
 #endif
 
+  const size_t granule_;
   const bool passThrough_;
   mutable std::mutex mutex_;
   FreeBlock* free_[kClasses] = {};

@@ -9,6 +9,7 @@
 #include "engine/ActionEase.h"
 #include "engine/ActionInterval.h"
 #include "engine/FileUtils.h"
+#include "engine/Sprite.h"
 #include "framework/ImageManager.h"
 #include "framework/Text.h"
 #include "gamescene/LabelText.h"
@@ -127,6 +128,16 @@ void ScoresNode::updateWaves() {
   WaveGenerator& gen = WaveGenerator::shared();
   if (!waves_) return;
   if (infinityIcon_ && gen.isInfinityMode()) {
+    // Endless waves: the infinity picture in place of the counter, or an "8" on its side.
+    auto* icon = dynamic_cast<engine::Sprite*>(getChildByName("waves_icon"));
+    if (!icon) icon = dynamic_cast<engine::Sprite*>(getNodeByPath(this, getParamCollection().get("pathto_wavesicon", "wavesicon")));
+    IntrusivePtr<engine::Sprite> infinity = ImageManager::sprite(Config::get("resourceGameSceneFolder") + "icon_wave_inf.png");
+    if (icon && infinity) {
+      waves_->setVisible(false);
+      icon->setSpriteFrame(infinity->getSpriteFrame());
+      icon->setAnchorPoint(Point(0.25f, 0.5f));
+      return;
+    }
     setLabelText(waves_, "8");
     waves_->setRotation(90);
     waves_->setAnchorPoint(Point(0.2f, -0.3f));

@@ -18,7 +18,7 @@ bool aligned(void* p) { return reinterpret_cast<uintptr_t>(p) % SlabAllocator::k
 // each other in the order asked for, never overlap blocks of other sizes, a freed block is
 // the next one of its size, and requests too large for the arena still work.
 TEST(SlabAllocator, BlocksFollowInOrderAndAreReusedBySize) {
-  SlabAllocator arena(false);
+  SlabAllocator arena(SlabAllocator::kGranule, false);
   const size_t sizes[] = {1, 16, 17, 80, 144, SlabAllocator::kMaxBlock};
   std::vector<std::pair<char*, size_t>> blocks;
   for (int round = 0; round < 3; ++round)
@@ -57,4 +57,17 @@ TEST(SlabAllocator, BlocksFollowInOrderAndAreReusedBySize) {
   EXPECT_EQ(std::adjacent_find(many.begin(), many.end()), many.end());
   for (void* p : many) arena.deallocate(p, 256);
   EXPECT_EQ(arena.liveBlocks(), blocks.size() + 1);  // the 96-byte block and the reused one
+}
+
+// An arena of whole cache lines (what nodes use): blocks start on a line and step by lines.
+TEST(SlabAllocator, CacheLineGranule) {
+  SlabAllocator arena(64, false);
+  auto* a = static_cast<char*>(arena.allocate(296));
+  auto* b = static_cast<char*>(arena.allocate(360));
+  auto* c = static_cast<char*>(arena.allocate(1));
+  for (char* p : {a, b, c}) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+  EXPECT_EQ(b, a + 320);
+  EXPECT_EQ(c, b + 384);
+  arena.deallocate(b, 360);
+  EXPECT_EQ(arena.allocate(330), b);  // 321..384 bytes share a class
 }

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "board/Decoration.h"
+#include "board/WaveGenerator.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scheduler.h"
 #include "framework/ImageManager.h"
@@ -635,6 +637,61 @@ TEST_F(GameSceneTest, DeveloperButtonsAndKeysOnATestDevice) {
   EXPECT_TRUE(gs->getGameBoard().isGameFinished());
   EXPECT_EQ(UserData::shared().get<int>("lastgameresult", 0), 1);
   setTestModeActive(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, LevelDecorationsKeepTheirPlaceAndActionAndRunIt) {
+  auto flag = Decoration::create("base_point", Point(40, 50), "MoveBy[1,100,0]");
+  ASSERT_TRUE(flag);
+  EXPECT_EQ(flag->getName(), "base_point");
+  EXPECT_EQ(flag->getStartPosition(), Point(40, 50));
+  EXPECT_EQ(flag->getActionDescription(), "MoveBy[1,100,0]");
+  base->addChild(flag);
+  frames(70);
+  EXPECT_NEAR(flag->getPositionX(), 140, 0.5);
+  EXPECT_EQ(flag->getStartPosition(), Point(40, 50));
+  // A name without an animation file still gives a decoration (an empty node).
+  EXPECT_TRUE(Decoration::create("no_such_animation", Point(), ""));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, SurvivalShowsEndlessWavesAndEachCreepsScore) {
+  // A campaign level in survival mode, on the shipped data alone (the fixture's levels have no
+  // survival waves).
+  auto* files = engine::FileUtils::getInstance();
+  std::vector<std::string> paths = files->getSearchPaths();
+  paths.erase(paths.begin());
+  files->setSearchPaths(paths);
+  mlUnitInfo::shared().clear();
+  mlTowersInfo::shared().load();
+  IntrusivePtr<engine::Scene> scene = GameGS::createScene();
+  GameGS* gs = GameGS::getInstance();
+  gs->getGameBoard().loadLevel(3, GameMode::survival);
+  director->pushScene(scene);
+  ASSERT_TRUE(framesUntil([&] { return gs->getTouchMode() == TouchMode::normal; }));
+  ASSERT_TRUE(WaveGenerator::shared().isInfinityMode());
+  ScoresNode* scores = gs->getScoresNode();
+  EXPECT_FALSE(scores->getWaves()->isVisible()) << "the counter gives way to the infinity picture";
+  callWave(gs);
+  ASSERT_TRUE(framesUntil([&] { return gs->getGameBoard().getCreepsCount() > 0; }));
+  // Each wave is announced on the scene.
+  EXPECT_TRUE(director->getRunningScene()->getChildByName("newwavealert"));
+  Unit* creep = nullptr;
+  for (auto& u : gs->getGameBoard().getUnits())
+    if (u->getType() == UnitType::creep) creep = u.ptr();
+  ASSERT_TRUE(creep);
+  const std::size_t before = gs->getObjectsLayer()->getChildrenCount();
+  creep->setCurrentHealth(0);
+  frames(2);
+  bool flies = false;
+  for (engine::Node* child : gs->getObjectsLayer()->getChildren()) flies |= child->getName() == "scorefly";
+  EXPECT_TRUE(flies) << before;
 }
 
 }  // namespace

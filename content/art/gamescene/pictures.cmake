@@ -43,6 +43,7 @@ set(_gs_singles
   icon_lifes.png ui/icon_lives
   icon_gold1.png ui/icon_gears
   icon_wave1.png gamescene/icon_wave
+  icon_wave_inf.png gamescene/icon_wave_inf
   menucreatetower/menu_lock2.png gamescene/button_lock
   icon_x.png gamescene/icon_x
   wave_direction0.png gamescene/wave_direction0
