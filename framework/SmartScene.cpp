@@ -91,6 +91,19 @@ void SmartScene::on_layerClosed(engine::Layer* layer) {
   }
 }
 
+void SmartScene::removeChild(engine::Node* child, bool cleanup) {
+  // A covered window is not running, so removing it sends no exit notification: drop it from
+  // the stack here, or the window above would later hand its place to a removed layer.
+  for (size_t i = 1; i + 1 < stack_.size(); ++i) {
+    if (stack_[i].ptr() != child) continue;
+    IntrusivePtr<engine::Layer> removed = stack_[i];
+    removed->setOnExitCallback(nullptr);
+    stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  engine::Scene::removeChild(child, cleanup);
+}
+
 void SmartScene::blockTopLayer() {
   if (stack_.empty()) return;
   blocked_ = true;

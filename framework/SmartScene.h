@@ -19,6 +19,7 @@ class SmartScene : public engine::Scene {
   // so that it stops taking touches and updates while covered.
   void pushLayer(engine::Layer* layer, bool exitPrevious);
   void on_layerClosed(engine::Layer* layer);
+  void removeChild(engine::Node* child, bool cleanup = true) override;
   void blockTopLayer();
   void unblockTopLayer();
   void shadow_appearance(int z, int opacity);

@@ -35,6 +35,7 @@
 #include "screens/LaunchLevelLayer.h"
 #include "screens/LayoutSheets.h"
 #include "screens/LoadLevelScene.h"
+#include "screens/MainGS.h"
 #include "screens/ScoreLayer.h"
 #include "screens/RateMeLayer.h"
 #include "screens/RouleteLayer.h"
@@ -181,6 +182,7 @@ bool MapLayer::init() {
   for (const char* path : {"menu/heroes", "menu/selecthero"})
     if (auto heroes = getChildByPath(path)) heroes->setVisible(heroes->isVisible() && strTo<bool>(Config::get("useHero")));
   addTouchListener();
+  addKeyListener();
 
   fogEnabled_ = engine::FileUtils::getInstance()->isFileExist(kFogFile);
   activateLocations();
@@ -820,6 +822,35 @@ void MapLayer::showDailyReward() {
     auto daily = DailyRewardInstant::create();
     pushWindow(daily.ptr());
   })));
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+void MapLayer::addKeyListener() {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event*) {
+    if (code == engine::EventKeyboard::KeyCode::KEY_BACK) {
+      cb_back(nullptr);
+      return;
+    }
+    // Developer devices in test mode: F2 grants the whole campaign.
+    if (code == engine::EventKeyboard::KeyCode::KEY_F2 && isTestDevice() && isTestModeActive()) grantTestProgress();
+  };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+}
+
+void MapLayer::grantTestProgress() {
+  auto& ud = UserData::shared();
+  const int count = locationsCount();
+  for (int i = 0; i < count; ++i)
+    if (ud.level_getScoresByIndex(i) < 1) ud.level_setScoresByIndex(i, 1);
+  ud.level_setCountPassed(std::max(ud.level_getCountPassed(), count));
+  auto& score = ScoreCounter::shared();
+  score.addMoney(currency::kGold, 10000, true);
+  score.addMoney(currency::kFuel, 50, true);
+  score.addMoney(currency::kTickets, 100, true);
+  ud.save();
+  activateLocations();
 }
 
 // ---- scrolling ------------------------------------------------------------------------------

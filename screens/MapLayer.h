@@ -126,6 +126,9 @@ class MapLayer : public LayerExt, public LayerBlur {
   void handleLastGameResult(int result);
   engine::Node* chooseWindow() const;
   void addTouchListener();
+  // The back key leaves the map; on a developer device in test mode F2 grants progress.
+  void addKeyListener();
+  void grantTestProgress();
 
   IntrusivePtr<engine::Node> map_;
   IntrusivePtr<ScrollMenu> menuLocations_;

@@ -147,6 +147,20 @@ TEST_F(Scenes, PushTwoCloseTwo) {
   EXPECT_EQ(shadowOpacity(), 0);
 }
 
+TEST_F(Scenes, ACoveredWindowRemovedLeavesTheStack) {
+  smart->pushLayer(first, true);
+  smart->pushLayer(second, true);
+  frames(2);
+  first->removeFromParent();  // covered: no exit notification reaches the scene
+  EXPECT_EQ(smart->getLayerStack().size(), 2u);
+  second->disappearance();
+  frames(20);
+  EXPECT_EQ(smart->getLayerStack().size(), 1u);
+  EXPECT_TRUE(main->isRunning()) << "the main layer did not come back";
+  EXPECT_FALSE(first->isRunning()) << "a removed window was entered again";
+  EXPECT_EQ(shadowOpacity(), 0);
+}
+
 TEST_F(Scenes, BlockedStackIgnoresClosingUntilUnblocked) {
   smart->pushLayer(first, false);
   frames(1);

@@ -14,7 +14,7 @@ namespace {
 struct ItemShopTest : MapScreenTest {
   ItemShop* openItemShop() {
     press("menu/itemshop");
-    return dynamic_cast<ItemShop*>(smart()->getTopLayer());
+    return window<ItemShop>();
   }
 };
 }  // namespace
@@ -72,7 +72,7 @@ TEST_F(ItemShopTest, ShortGoldClosesTheItemShopAndOpensTheGoldPage) {
   frames(30);
   EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), gold);
   EXPECT_EQ(UserData::shared().bonusitem_count(1), before);
-  auto* page = dynamic_cast<ShopLayer2*>(smart()->getTopLayer());
+  auto* page = window<ShopLayer2>();
   ASSERT_TRUE(page) << "the shop did not open";
   EXPECT_EQ(page->currentTab(), 1);
   for (auto& layer : smart()->getLayerStack()) EXPECT_FALSE(dynamic_cast<ItemShop*>(layer.ptr())) << "item shop stays";
@@ -106,7 +106,7 @@ TEST_F(ItemShopTest, ListShopGiftPaysOnceAndFuelVideoStopsAtTheCapacity) {
   UserData::shared().write_string("shopgift", "gift_gold");
   ScoreCounter::shared().setMoney(currency::kGold, 0, true);
   press("menu/shop");
-  auto* shop = dynamic_cast<ShopLayer*>(smart()->getTopLayer());
+  auto* shop = window<ShopLayer>();
   ASSERT_TRUE(shop) << "shopversion 1 opens the list shop";
   mlMenuItem* gift = shop->entry("gift_gold");
   ASSERT_TRUE(gift && gift->getCallback());

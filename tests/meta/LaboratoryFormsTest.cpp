@@ -27,7 +27,7 @@ struct LabFormsTest : MapScreenTest {
   Laboratory* openLab() {
     openMap();
     press("menu/laboratory");
-    return dynamic_cast<Laboratory*>(smart()->getTopLayer());
+    return window<Laboratory>();
   }
   static bool visible(engine::Node* root, const std::string& path) {
     engine::Node* n = getNodeByPath(root, path);
@@ -79,7 +79,7 @@ TEST_F(LabFormsTest, ShortGoldClosesTheLaboratoryForTheShop) {
   frames(2);
   EXPECT_EQ(UserData::shared().tower_upgradeLevel("gun"), 2);
   EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), 250);
-  auto* shop = dynamic_cast<ShopLayer2*>(smart()->getTopLayer());
+  auto* shop = window<ShopLayer2>();
   ASSERT_TRUE(shop) << "the shop was not opened";
   EXPECT_EQ(shop->currentTab(), 1);
   for (auto& layer : smart()->getLayerStack()) EXPECT_FALSE(dynamic_cast<Laboratory*>(layer.ptr()));

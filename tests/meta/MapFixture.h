@@ -55,6 +55,14 @@ struct MapScreenTest : ScreensTest {
     button->getCallback()(button);
     frames(2);
   }
+  // The topmost window of type T (a tutorial may sit above it).
+  template <class T>
+  T* window() const {
+    const auto& stack = smart()->getLayerStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+      if (auto* w = dynamic_cast<T*>(it->ptr())) return w;
+    return nullptr;
+  }
   static std::string textOf(engine::Node* n) {
     auto* t = dynamic_cast<Text*>(n);
     return t ? t->getString() : "<no text>";

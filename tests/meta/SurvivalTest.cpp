@@ -10,12 +10,14 @@
 #include "screens/SurvivalLayer.h"
 #include "services/Leaderboard.h"
 #include "units/Unit.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Event.h"
 
 namespace {
 struct SurvivalTest : MapScreenTest {
   SurvivalLayer* openList() {
     press("menu/survival");
-    return dynamic_cast<SurvivalLayer*>(smart()->getTopLayer());
+    return window<SurvivalLayer>();
   }
 };
 }  // namespace
@@ -52,9 +54,9 @@ TEST_F(SurvivalTest, PlayingNeedsThePriceAndRunsTheLevelInSurvivalMode) {
   frames(2);
   EXPECT_EQ(director->getRunningScene(), scene.ptr()) << "started with gold below the price";
   EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), price - 1) << "the price is only a threshold";
-  EXPECT_TRUE(dynamic_cast<ShopLayer2*>(smart()->getTopLayer())) << "the shop was not offered";
+  EXPECT_TRUE(window<ShopLayer2>()) << "the shop was not offered";
 
-  smart()->getTopLayer()->removeFromParent();
+  window<ShopLayer2>()->removeFromParent();
   list = openList();
   ASSERT_TRUE(list);
   ScoreCounter::shared().setMoney(currency::kGold, price, true);
@@ -125,4 +127,24 @@ TEST_F(SurvivalTest, LoadingCardShowsTheHerosFigures) {
     EXPECT_EQ(textOf(getNodeByPath(card, "stats/hlt/value")), toStr(static_cast<int>(hero.health))) << card->getName();
     EXPECT_EQ(textOf(getNodeByPath(card, "stats/vlc/value")), toStr(static_cast<int>(hero.velocity))) << card->getName();
   }
+}
+
+TEST_F(SurvivalTest, BackKeyClosesTheTopWindowThenLeavesTheMap) {
+  auto title = SmartScene::create(engine::Layer::create());
+  director->runWithScene(title.ptr());
+  frames(1);
+  scene = MapLayer::scene();
+  ASSERT_TRUE(scene);
+  director->pushScene(scene.ptr());
+  frames(2);
+  map = dynamic_cast<MapLayer*>(smart()->getMainLayer());
+  ASSERT_TRUE(openList());
+  auto* keys = director->getEventDispatcher();
+  keys->keyTap(engine::EventKeyboard::KeyCode::KEY_BACK);
+  frames(30);
+  EXPECT_EQ(director->getRunningScene(), scene.ptr()) << "the back key left the map under a window";
+  EXPECT_EQ(smart()->getLayerStack().size(), 1u) << "the window stays";
+  keys->keyTap(engine::EventKeyboard::KeyCode::KEY_BACK);
+  frames(2);
+  EXPECT_EQ(director->getRunningScene(), title.ptr()) << "the back key did not leave the map";
 }
