@@ -168,7 +168,6 @@ void GameBoard::clear() {
   heroes_.clear();
   timedUnits_.clear();
   kills_.clear();
-  counted_.clear();
   scoredAtFinish_.clear();
   routes_.clear();
   for (auto& p : places_) p->removeFromParent();
@@ -762,14 +761,18 @@ void GameBoard::onKill(Unit* attacker, Unit* victim) {
   // Hits on a unit already dead report again; each creep counts once, for the first to fell it
   // (the experience a hero earns included).
   const bool creep = victim->getType() == UnitType::creep;
-  if (creep && !counted_.insert(victim).second) return;
-  if (attacker) kills_[attacker].push_back(victim);
+  if (creep && !victim->markFallen()) return;
+  if (attacker) {
+    KillTally& tally = kills_[attacker];
+    ++tally.count;
+    tally.exp += victim->getExp();
+  }
   if (creep) ++finish_.creepsKilled;
 }
 
 int GameBoard::getKillsBy(const Unit* attacker) const {
   auto it = kills_.find(const_cast<Unit*>(attacker));
-  return it == kills_.end() ? 0 : static_cast<int>(it->second.size());
+  return it == kills_.end() ? 0 : it->second.count;
 }
 
 void GameBoard::preDeath(IntrusivePtr<Unit> unit) { preDeath(unit, nullptr); }
@@ -1048,9 +1051,8 @@ bool GameBoard::checkGameFinished() {
 void GameBoard::dispatchKillers() {
   for (auto& hero : heroes_) {
     auto it = kills_.find(hero.ptr());
-    if (it == kills_.end() || it->second.empty()) continue;
-    float exp = HeroExp::shared().getEXP(hero->getName());
-    for (auto& victim : it->second) exp += victim->getExp();
+    if (it == kills_.end() || it->second.count == 0) continue;
+    const float exp = HeroExp::shared().getEXP(hero->getName()) + it->second.exp;
     HeroExp::shared().setEXP(hero->getName(), exp, true);
   }
 }

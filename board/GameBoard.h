@@ -195,8 +195,13 @@ class GameBoard {
   std::set<IntrusivePtr<Unit>> dying_;
   std::vector<IntrusivePtr<Hero>> heroes_;
   std::map<Unit*, float> damage_;
-  std::map<Unit*, std::vector<IntrusivePtr<Unit>>> kills_;
-  std::set<IntrusivePtr<Unit>> counted_;  // creeps already counted as killed
+  // Kill accounting per attacker: how many it felled and the experience they were worth (the
+  // fallen themselves are not kept: a long survival run fells thousands).
+  struct KillTally {
+    int count = 0;
+    float exp = 0;
+  };
+  std::map<Unit*, KillTally> kills_;
   std::set<IntrusivePtr<Unit>> scoredAtFinish_;  // dying at the end: scored ahead of their death
   std::vector<TripleRoute> routes_;
   FinishLevelParams finish_;

@@ -185,6 +185,12 @@ class Unit : public engine::Node, public NodeExt, public MachineUnit {
 
   // Drawing order from the position and the layer.
   void updateZOrder();
+  // True the first time only: the board counts a unit's fall once, whatever hits it after.
+  bool markFallen() {
+    const bool first = !fallen_;
+    fallen_ = true;
+    return first;
+  }
 
  protected:
   void updateHealthBar();
@@ -228,6 +234,7 @@ class Unit : public engine::Node, public NodeExt, public MachineUnit {
   int additionalZOrder_ = 0;
   float damageTakenRate_ = 1;
   float damageDealtRate_ = 1;
+  bool fallen_ = false;
 };
 
 // Every creep: shows the elements it suffers as a pulsing tint.
