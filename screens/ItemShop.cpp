@@ -21,6 +21,7 @@
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/LayoutSheets.h"
+#include "screens/ListLayout.h"
 #include "screens/MapLayer.h"
 #include "screens/ScoreLayer.h"
 #include "screens/ShopLayer2.h"
@@ -63,24 +64,7 @@ bool ItemShop::init() {
   setName("itemshop");
   NodeExt::load(kLayout);
 
-  // The backdrop covers the screen's width; the list hangs 10 units below its top edge.
-  const Size win = engine::Director::getInstance()->getWinSize();
-  float scale = 1;
-  float top = win.height;
-  if (engine::Node* bg = getChildByName("bg")) {
-    const Size s = bg->getContentSize();
-    if (s.width > 0) scale = std::max(1.f, win.width / s.width);
-    bg->setScale(scale);
-    top = bg->getPositionY() + s.height * scale / 2;
-  }
-  const float visible = kVisibleHeight * scale;
-  const Size grid = strToSize(getParamCollection().get("gridsize", "600x-150"));
-  setGridSize(Size(grid.width, -std::abs(grid.height)));
-  setAlignedStartPosition(Point((win.width - grid.width) / 2, top - 10));
-  setScissorRect(Rect(0, top - 10 - visible, win.width, visible));
-  setScissorEnabled(true);
-  setScrollEnabled(true);
-  setAllowScrollByX(false);
+  placeListUnderBackdrop(*this, kVisibleHeight);
 
   loadDefaultValues();
   // Entries in slot order: the item of slot k is the k-th from the top.

@@ -19,6 +19,7 @@
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
 #include "screens/LayoutSheets.h"
+#include "screens/ListLayout.h"
 #include "screens/MapLayer.h"
 #include "services/AdsPlugin.h"
 #include "services/ServiceLocator.h"
@@ -53,23 +54,7 @@ bool ShopLayer::init(bool freeFuel, bool freeGold, bool, bool keepOpen) {
     if (e.type() == pugi::node_element) products_[e.attribute("name").as_string()] = e.attribute("value").as_int(0);
 
   NodeExt::load(kLayout);
-  const Size win = engine::Director::getInstance()->getWinSize();
-  float scale = 1;
-  float top = win.height;
-  if (engine::Node* bg = getChildByName("bg")) {
-    const Size s = bg->getContentSize();
-    if (s.width > 0) scale = std::max(1.f, win.width / s.width);
-    bg->setScale(scale);
-    top = bg->getPositionY() + s.height * scale / 2;
-  }
-  const float visible = kVisibleHeight * scale;
-  const Size grid = strToSize(getParamCollection().get("gridsize", "600x-150"));
-  setGridSize(Size(grid.width, -std::abs(grid.height)));
-  setAlignedStartPosition(Point((win.width - grid.width) / 2, top - 10));
-  setScissorRect(Rect(0, top - 10 - visible, win.width, visible));
-  setScissorEnabled(true);
-  setScrollEnabled(true);
-  setAllowScrollByX(false);
+  placeListUnderBackdrop(*this, kVisibleHeight);
 
   const std::string gift = UserData::shared().get_string("shopgift", "");
   if (!gift.empty())
@@ -91,6 +76,7 @@ bool ShopLayer::init(bool freeFuel, bool freeGold, bool, bool keepOpen) {
   blockLayer_ = LayerExt::create();
   if (blockLayer_) {
     if (auto icon = ImageManager::sprite("images/loading.pvr.ccz")) {
+      const Size win = engine::Director::getInstance()->getWinSize();
       icon->setPosition(Point(win.width / 2, win.height / 2));
       blockLayer_->addChild(icon.ptr());
     }
