@@ -1,7 +1,7 @@
 // The bonus item box in a level: the first-run grant, the counts it shows, choosing an item
 // and dropping it on a road through the real touch listeners, the shop offer for an empty
 // slot and the description shown while a slot is held.
-#include "../screens/ScreensFixture.h"
+#include "LevelFixture.h"
 
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
@@ -16,27 +16,7 @@
 
 namespace {
 
-struct BoxMenuTest : ScreensTest {
-  void SetUp() override {
-    ScreensTest::SetUp();
-    auto* files = engine::FileUtils::getInstance();
-    std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), std::string(KELVARO_FIXTURES) + "/herocontrol/");
-    files->setSearchPaths(paths);
-    Config::set("useHero", "no");
-    mlUnitInfo::shared().clear();
-    mlTowersInfo::shared().load();
-    director->runWithScene(engine::Scene::create());
-    frames(1);
-  }
-  GameGS* enterLevel() {
-    IntrusivePtr<engine::Scene> scene = GameGS::createScene();
-    EXPECT_TRUE(scene);
-    GameGS::getInstance()->getGameBoard().loadLevel(0, GameMode::normal);
-    director->pushScene(scene);
-    frames(2);
-    return GameGS::getInstance();
-  }
+struct BoxMenuTest : FixtureLevelTest {
   void tapScreen(const Point& p) {
     director->getEventDispatcher()->tap(p, 4);
     frames(1);

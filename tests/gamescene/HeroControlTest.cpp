@@ -1,7 +1,7 @@
 // Heroes in a level: their portraits, selecting one by a tap or its portrait, ordering it
 // along the roads, its death and the paid resurrection, and its skill buttons. Driven through
 // the engine's real touch listeners on a small level with two crossing roads.
-#include "../screens/ScreensFixture.h"
+#include "LevelFixture.h"
 
 #include "engine/EventDispatcher.h"
 #include "framework/SmartScene.h"
@@ -17,27 +17,14 @@ namespace {
 const Point kBase(200, 300);  // where the hero stands at the start
 const Point kPlace(300, 380);
 
-struct HeroControlTest : ScreensTest {
-  void SetUp() override {
-    ScreensTest::SetUp();
-    auto* files = engine::FileUtils::getInstance();
-    std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), std::string(KELVARO_FIXTURES) + "/herocontrol/");
-    files->setSearchPaths(paths);
+struct HeroControlTest : FixtureLevelTest {
+  void configure() override {
     Config::set("useHero", "yes");
     Config::set("minLevelHero", "0");
     Config::set("blockHeroesBeforeFirstWave", "no");
-    mlUnitInfo::shared().clear();
-    mlTowersInfo::shared().load();
-    director->runWithScene(engine::Scene::create());
-    frames(1);
   }
   GameGS* enterLevel() {
-    IntrusivePtr<engine::Scene> scene = GameGS::createScene();
-    EXPECT_TRUE(scene);
-    GameGS::getInstance()->getGameBoard().loadLevel(0, GameMode::normal);
-    director->pushScene(scene);
-    frames(2);
+    FixtureLevelTest::enterLevel();
     // The first wave icon flies the camera over the map; the interface opens when it lands.
     framesUntil([] { return GameGS::getInstance()->getTouchMode() == TouchMode::normal; });
     return GameGS::getInstance();

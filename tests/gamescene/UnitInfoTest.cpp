@@ -1,6 +1,6 @@
 // The new-enemy icon: shown the first time a kind of creep with a page enters a level (once
 // per installation), and pressing it opens the page over the paused battle.
-#include "../screens/ScreensFixture.h"
+#include "LevelFixture.h"
 
 #include "engine/EventDispatcher.h"
 #include "framework/SmartScene.h"
@@ -11,26 +11,7 @@
 
 namespace {
 
-struct UnitInfoTest : ScreensTest {
-  void SetUp() override {
-    ScreensTest::SetUp();
-    auto* files = engine::FileUtils::getInstance();
-    std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), std::string(KELVARO_FIXTURES) + "/herocontrol/");
-    files->setSearchPaths(paths);
-    Config::set("useHero", "no");
-    mlUnitInfo::shared().clear();
-    mlTowersInfo::shared().load();
-    director->runWithScene(engine::Scene::create());
-    frames(1);
-  }
-  GameGS* enterLevel() {
-    IntrusivePtr<engine::Scene> scene = GameGS::createScene();
-    GameGS::getInstance()->getGameBoard().loadLevel(0, GameMode::normal);
-    director->pushScene(scene);
-    frames(2);
-    return GameGS::getInstance();
-  }
+struct UnitInfoTest : FixtureLevelTest {
   static std::vector<UnitInfo*> icons(GameGS* gs) {
     std::vector<UnitInfo*> out;
     for (engine::Node* c : gs->getInterface()->getChildren())

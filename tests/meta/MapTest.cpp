@@ -2,7 +2,7 @@
 // launch window and its fuel check, the loading scene, and what the map does after a level.
 #include <fstream>
 
-#include "../screens/ScreensFixture.h"
+#include "MapFixture.h"
 
 #include "engine/Log.h"
 #include "engine/PvrCcz.h"
@@ -21,50 +21,12 @@
 
 namespace {
 
-struct MapTest : ScreensTest {
-  IntrusivePtr<engine::Scene> scene;
-  MapLayer* map = nullptr;
-  size_t warningsBefore = 0;
-  std::vector<std::string> warnings;
-
-  void SetUp() override {
-    ScreensTest::SetUp();
-    uint32_t key[4];
-    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));  // the packed pictures are keyed
-    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
-    ImageManager::shared().load_plist("images/ui.plist", "ui");  // the title loads the UI kit
-    warningsBefore = log_once_messages().size();
-    engine::setLogSink([this](const std::string& line) {
-      if (isDataWarning(line)) warnings.push_back(line);
-    });
-    LoadLevelScene::setGameSceneBuilder({});
-  }
-  void TearDown() override {
-    engine::setLogSink({});
-    for (const auto& line : warnings) ADD_FAILURE() << "data warning: " << line;
-    for (size_t i = warningsBefore; i < log_once_messages().size(); ++i)
-      ADD_FAILURE() << "data warning: " << log_once_messages()[i];
-    LoadLevelScene::setGameSceneBuilder({});
-    scene.reset();
-    ScreensTest::TearDown();
-  }
-  void openMap() {
-    scene = MapLayer::scene();
-    ASSERT_TRUE(scene);
-    director->runWithScene(scene.ptr());
-    frames(2);
-    map = dynamic_cast<MapLayer*>(dynamic_cast<SmartScene*>(scene.ptr())->getMainLayer());
-    ASSERT_TRUE(map);
-  }
+struct MapTest : MapScreenTest {
   mlMenuItem* flag(int index) { return map->locationsMenu()->getItemByName("flag" + toStr(index)); }
   void setPassed(int n) {
     for (int i = 0; i < n; ++i) UserData::shared().level_setScoresByIndex(i, 3);
     UserData::shared().level_setCountPassed(n);
     UserData::shared().save();
-  }
-  static std::string textOf(engine::Node* n) {
-    auto* t = dynamic_cast<Text*>(n);
-    return t ? t->getString() : "<no text>";
   }
 };
 

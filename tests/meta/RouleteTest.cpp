@@ -2,7 +2,7 @@
 // once on "get", and the activator opening the wheel on the map once 5 tickets are held.
 #include <cstdlib>
 
-#include "../screens/ScreensFixture.h"
+#include "UiKitFixture.h"
 
 #include "engine/PvrCcz.h"
 #include "framework/ImageManager.h"
@@ -12,23 +12,7 @@
 #include "screens/RouleteLayer.h"
 
 namespace {
-struct RouleteTest : ScreensTest {
-  IntrusivePtr<SmartScene> scene;
-  size_t warningsBefore = 0;
-  void SetUp() override {
-    ScreensTest::SetUp();
-    uint32_t key[4];
-    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));
-    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
-    ImageManager::shared().load_plist("images/ui.plist", "ui");
-    warningsBefore = log_once_messages().size();
-  }
-  void TearDown() override {
-    for (size_t i = warningsBefore; i < log_once_messages().size(); ++i)
-      ADD_FAILURE() << "data warning: " << log_once_messages()[i];
-    scene.reset();
-    ScreensTest::TearDown();
-  }
+struct RouleteTest : UiKitTest {
   RouleteLayer* openWheel() {
     scene = SmartScene::create(engine::Layer::create());
     director->runWithScene(scene.ptr());

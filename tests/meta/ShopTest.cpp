@@ -1,7 +1,7 @@
 // The tabbed shop on its shipped layout: opening by a "shop:" description, buying a bonus item
 // for gold, videos paying their product (fuel never past the capacity), the pending gift, and
 // the map's no-fuel dialog leading to the fuel tab.
-#include "../screens/ScreensFixture.h"
+#include "UiKitFixture.h"
 
 #include "engine/PvrCcz.h"
 #include "framework/ImageManager.h"
@@ -15,23 +15,7 @@
 
 namespace {
 
-struct ShopTest : ScreensTest {
-  IntrusivePtr<SmartScene> scene;
-  size_t warningsBefore = 0;
-  void SetUp() override {
-    ScreensTest::SetUp();
-    uint32_t key[4];
-    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));
-    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
-    ImageManager::shared().load_plist("images/ui.plist", "ui");
-    warningsBefore = log_once_messages().size();
-  }
-  void TearDown() override {
-    for (size_t i = warningsBefore; i < log_once_messages().size(); ++i)
-      ADD_FAILURE() << "data warning: " << log_once_messages()[i];
-    scene.reset();
-    ScreensTest::TearDown();
-  }
+struct ShopTest : UiKitTest {
   void runEmptyScene() {
     scene = SmartScene::create(engine::Layer::create());
     director->runWithScene(scene.ptr());
