@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "framework/MenuItemCooldown.h"
 #include "gamescene/GameGS.h"
+#include "units/Airbomb.h"
 #include "units/Hero.h"
 #include "units/mlTowersInfo.h"
 
@@ -79,6 +80,36 @@ struct HeroSkillsInBattleTest : ScreensTest {
     ASSERT_TRUE(button->isEnabled());
   }
 };
+
+// Every trained level of a skill names a unit that exists, with the level's own (growing) blast
+// for the strikes: the later levels are written as templates over the first one.
+TEST_F(HeroSkillsInBattleTest, EachSkillLevelNamesItsOwnUnit) {
+  struct Case {
+    const char* skill;
+    std::vector<const char*> units;  // by skill level, from the first level that has an entry
+  };
+  const Case cases[] = {
+      {"hero1_mortar", {"rook_mortar1", "rook_mortar2", "rook_mortar3"}},
+      {"hero2_discharge", {"ilsa_discharge0", "ilsa_discharge1", "ilsa_discharge2", "ilsa_discharge3"}},
+  };
+  for (const Case& c : cases) {
+    float damage = 0, radius = 0;
+    for (const char* name : c.units) {
+      SCOPED_TRACE(name);
+      IntrusivePtr<Airbomb> bomb = Airbomb::create("ini/units", std::string(name) + ".xml", Point(300, 300));
+      ASSERT_TRUE(bomb);
+      EXPECT_EQ(bomb->getName(), name);
+      EXPECT_EQ(mlUnitInfo::shared().info(name).type, UnitType::airbomb);
+      for (const char* action : {"1_bomb_move", "2_bomb_move", "3_bomb_move", "3_place"}) EXPECT_TRUE(bomb->getAction(action)) << action;
+      EXPECT_GT(bomb->getEffect().damage, damage);
+      EXPECT_GE(bomb->getRadius(), radius);
+      damage = bomb->getEffect().damage;
+      radius = bomb->getRadius();
+    }
+  }
+  for (const char* name : {"rook_guard", "ilsa_drone"}) EXPECT_EQ(mlUnitInfo::shared().info(name).type, UnitType::desant) << name;
+  for (const auto& w : warnings) ADD_FAILURE() << w;
+}
 
 TEST_F(HeroSkillsInBattleTest, RookCallsGuardsOntoTheTappedRoad) {
   GameGS* gs = enterLevel({0});
