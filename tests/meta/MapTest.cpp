@@ -252,7 +252,8 @@ TEST_F(MapTest, LoadingSceneRunsTheGameAndReturnsToTheMap) {
   ASSERT_TRUE(loading);
   ASSERT_TRUE(loading->loader());
   EXPECT_TRUE(loading->shownHero() && loading->shownHero()->isVisible());
-  for (int i = 0; i < 600 && director->getRunningScene() == loading; ++i) frames(1);
+  // The level's pictures decode on the loader thread: wait in real time.
+  framesUntil([&] { return director->getRunningScene() != loading; });
   ASSERT_TRUE(game) << "loading never finished";
   EXPECT_EQ(director->getRunningScene(), game.ptr());
   EXPECT_EQ(builtIndex, 0);
