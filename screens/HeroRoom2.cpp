@@ -210,12 +210,12 @@ void HeroRoom2::fetchHeroCard(mlMenuItem* button, int number) {
   fetchHeroHeader(button, "", number);
   show(button, "new", !UserData::shared().get<bool>("newlabelhs" + toStr(number), false));
   const bool selected = isHeroSelected(number);
-  show(button, "command_in", selected);
-  show(button, "command_out", !selected);
-
   const std::string availabled = Config::get("heroesAvailabled");
   const bool usable = number < strTo<int>(availabled.empty() ? Config::get("heroesCount") : availabled);
   const bool available = HeroExp::shared().isHeroAvailabled(name);
+  // A hero that has not joined yet says when it will, on the line of the squad mark.
+  show(button, "command_in", selected && available);
+  show(button, "command_out", !selected && available);
   const bool free = heroFreePoints(number) >= 1;
   const bool top = heroLevelSpan(number).top;
   const ParamCollection& p = button->getParamCollection();
