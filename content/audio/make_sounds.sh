@@ -22,8 +22,8 @@ S "$work/c.wav" synth 0.06 triangle 880 fade q 0.003 0.06 0.03 gain -6
 S "$work/d.wav" synth 0.09 triangle 1320 fade q 0.003 0.09 0.06 gain -6
 sox -q "$work/c.wav" "$work/d.wav" "$out/sound/switch.mp3"
 # tick: the prize wheel's pawl snapping over a peg - a very short, dry click
-S "$work/e.wav" synth 0.025 square 2600 fade q 0.001 0.025 0.02 gain -18
-S "$work/f.wav" synth 0.02 brownnoise highpass 1500 fade q 0.001 0.02 0.018 gain -14
+S "$work/e.wav" synth 0.06 square 2600 fade q 0.001 0.06 0.05 gain -18
+S "$work/f.wav" synth 0.04 brownnoise highpass 1500 fade q 0.001 0.04 0.035 gain -14
 sox -q -m "$work/e.wav" "$work/f.wav" "$out/sound/tick.mp3"
 
 # --- music -----------------------------------------------------------------
