@@ -20,6 +20,7 @@
 #include "screens/HeroProgress.h"
 #include "screens/LayoutSheets.h"
 #include "screens/MapLayer.h"
+#include "screens/ShopLayer.h"
 #include "screens/ShopLayer2.h"
 #include "services/ServiceLocator.h"
 #include "units/Hero.h"
@@ -269,7 +270,10 @@ void HeroRoom2::showVideo(engine::Ref* sender, int number) {
 
 void HeroRoom2::videoResult(int number, bool success) {
   popBlockLayer();
-  if (!success) return;
+  if (!success) {
+    tellWhenNoRewardedVideo();
+    return;
+  }
   heroAddVideoExperience(number);
   fetchHeroCard(heroButton(number), number);
   if (card_) card_->fetch();
