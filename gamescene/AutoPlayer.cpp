@@ -132,7 +132,12 @@ void AutoPlayer::startCurrentLevel() {
   auto* scene = dynamic_cast<SmartScene*>(engine::Director::getInstance()->getRunningScene());
   auto* map = scene ? dynamic_cast<MapLayer*>(scene->getMainLayer()) : nullptr;
   if (!map || map->locationsCount() < 1) return;
-  const int level = std::min(UserData::shared().level_getCountPassed(), map->locationsCount() - 1);
+  const int level = UserData::shared().level_getCountPassed();
+  if (level >= map->locationsCount()) {
+    engine::log("AutoPlayer: the campaign is complete");
+    stop();
+    return;
+  }
   const int fuel = LevelParams::shared().getFuel(level, false);
   if (ScoreCounter::shared().getMoney(currency::kFuel) < fuel) {
     engine::log("AutoPlayer: no fuel for level %d", level + 1);

@@ -365,6 +365,12 @@ TEST_F(MapTest, DeveloperKeyStartsTheAutoPlayerOnTheCurrentLevel) {
   frames(2);
   keys->keyTap(engine::EventKeyboard::KeyCode::KEY_F4);  // again: stops
   EXPECT_FALSE(AutoPlayer::shared().isRunning());
+  // With every level passed there is nothing left to play.
+  setPassed(map->locationsCount());
+  keys->keyTap(engine::EventKeyboard::KeyCode::KEY_F3);
+  frames(65);
+  EXPECT_FALSE(AutoPlayer::shared().isRunning());
+  EXPECT_EQ(director->getRunningScene(), scene.ptr());
   setTestModeActive(false);
   AutoPlayer::shared().stop();
 }
