@@ -13,6 +13,7 @@ namespace engine {
 class Node;
 class FiniteTimeAction;
 class ActionInterval;
+class ActionManager;
 
 class Action : public Ref {
  public:
@@ -36,9 +37,15 @@ class Action : public Ref {
   inline void advance(float dt);
 
   Node* getTarget() const { return target_; }
-  void setTarget(Node* t) { target_ = t; }
+  void setTarget(Node* t) {
+    settle();
+    target_ = t;
+  }
   Node* getOriginalTarget() const { return originalTarget_; }
-  void setOriginalTarget(Node* t) { originalTarget_ = t; }
+  void setOriginalTarget(Node* t) {
+    settle();
+    originalTarget_ = t;
+  }
   int getTag() const { return tag_; }
   void setTag(int t) { tag_ = t; }
   // True for actions that never finish (the manager then skips asking every frame).
@@ -47,7 +54,18 @@ class Action : public Ref {
   void setFlags(unsigned f) { flags_ = f; }
 
  protected:
+  friend class ActionManager;
   Action() = default;
+
+  // While an action manager runs a common chain of actions (a move or scale, alone, in a
+  // sequence or repeated for ever) it keeps the few values that change every frame in its own
+  // table and steps them there. Every function that reads or writes those values first asks
+  // the manager to write them back (settle), so the objects always look up to date.
+  void settle() const {
+    if (lent_) [[unlikely]]
+      recall();
+  }
+  [[gnu::noinline]] void recall() const;
 
   // Classes whose per-frame functions are final say so here, so advance() and the composites
   // may call those functions by name.
@@ -60,7 +78,9 @@ class Action : public Ref {
   unsigned flags_ = 0;
   bool endless_ = false;
   Kind kind_ = Kind::kOther;
+  mutable bool lent_ = false;  // the manager holds this action's running values (see settle)
   Node* target_ = nullptr;
+  ActionManager* lender_ = nullptr;  // the manager holding them
 
   // update(t) and step(dt) of an action inside a composite, with the same direct calls as
   // advance(). Defined in ActionInterval.h.
@@ -71,7 +91,10 @@ class Action : public Ref {
 class FiniteTimeAction : public Action {
  public:
   float getDuration() const { return duration_; }
-  void setDuration(float d) { duration_ = d; }
+  void setDuration(float d) {
+    settle();
+    duration_ = d;
+  }
   FiniteTimeAction* clone() const override = 0;
   FiniteTimeAction* reverse() const override { return nullptr; }
 
@@ -80,18 +103,27 @@ class FiniteTimeAction : public Action {
 };
 
 class ActionInterval : public FiniteTimeAction {
+  friend class ActionManager;
+
  public:
   bool initWithDuration(float d);
   void startWithTarget(Node* target) override;
   void step(float dt) override { stepInterval(dt); }
-  bool isDone() const override { return elapsed_ >= duration_; }
-  float getElapsed() const { return elapsed_; }
+  bool isDone() const override {
+    settle();
+    return elapsed_ >= duration_;
+  }
+  float getElapsed() const {
+    settle();
+    return elapsed_;
+  }
   ActionInterval* clone() const override = 0;
   ActionInterval* reverse() const override { return nullptr; }
 
  protected:
   // ActionInterval's own step: the clock advances and update() gets the clamped fraction.
   void stepInterval(float dt) {
+    settle();
     elapsed_ += dt;
     float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
     update(std::min(std::max(t, 0.0f), 1.0f));  // std::clamp's value, without branches

@@ -52,6 +52,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& in) {
+  settle();
   auto actions = filterNull(in);
   if (actions.empty()) return false;
   releaseAll(steps_->actions);
@@ -105,6 +106,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
+  settle();
   if (last_ >= 0 && !lastDone_) steps_->actions[static_cast<size_t>(last_)]->stop();
   last_ = -1;
   segStart_ = kNoSegment;
@@ -292,6 +294,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 
 bool RepeatForever::init(ActionInterval* action) {
   if (!action) return false;
+  settle();
   action->retain();
   if (inner_) inner_->release();
   inner_ = action;
@@ -348,6 +351,7 @@ MoveBy* MoveBy::create(float d, const Point& delta) {
   return finishCreate(a, a->init(d, delta));
 }
 bool MoveBy::init(float d, const Point& delta) {
+  settle();
   initWithDuration(d);
   delta_ = delta;
   return true;
@@ -379,6 +383,7 @@ ScaleTo* ScaleTo::create(float d, float sx, float sy) {
   return finishCreate(a, a->init(d, sx, sy));
 }
 bool ScaleTo::init(float d, float sx, float sy) {
+  settle();
   initWithDuration(d);
   endX_ = sx;
   endY_ = sy;

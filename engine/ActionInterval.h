@@ -14,6 +14,8 @@
 namespace engine {
 
 class Sequence : public ActionInterval {
+  friend class ActionManager;
+
  public:
   Sequence() : steps_(std::make_unique<Steps>()) { kind_ = Kind::kSequence; }
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
@@ -97,6 +99,8 @@ class Repeat : public ActionInterval {
 };
 
 class RepeatForever : public ActionInterval {
+  friend class ActionManager;
+
  public:
   RepeatForever() {
     endless_ = true;
@@ -127,6 +131,8 @@ class DelayTime : public ActionInterval {
 };
 
 class MoveBy : public ActionInterval {
+  friend class ActionManager;
+
  public:
   MoveBy() { kind_ = Kind::kMoveBy; }
   static MoveBy* create(float d, const Point& delta);
@@ -153,6 +159,8 @@ class MoveTo : public MoveBy {
 };
 
 class ScaleTo : public ActionInterval {
+  friend class ActionManager;
+
  public:
   ScaleTo() { kind_ = Kind::kScaleTo; }
   static ScaleTo* create(float d, float s) { return create(d, s, s); }
@@ -388,6 +396,7 @@ inline void Action::advance(float dt) {
 inline void Sequence::step(float dt) { stepInterval(dt); }
 
 inline void Sequence::update(float t) {
+  settle();
   // common case: still inside the running action's slice
   // (segStart_ is +inf while no action runs; segEnd_ is +inf for the last action)
   if (t >= segStart_ && t < segEnd_) {
@@ -407,6 +416,7 @@ inline void RepeatForever::step(float dt) {
 inline void MoveBy::step(float dt) { stepInterval(dt); }
 
 inline void MoveBy::update(float t) {
+  settle();
   if (!target_) return;
   Point cur = target_->getPosition();
   start_ += cur - previous_;
@@ -418,6 +428,7 @@ inline void MoveBy::update(float t) {
 inline void ScaleTo::step(float dt) { stepInterval(dt); }
 
 inline void ScaleTo::update(float t) {
+  settle();
   if (target_) target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
 }
 

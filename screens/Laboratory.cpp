@@ -128,7 +128,7 @@ void Laboratory::setCost(const std::string& name) {
   setText(i, "conteiner/main/menu/upgrade/normal/cost", price);
   setText(i, "conteiner/main/menu_confirm/cost", price);
   // The last level has nothing more to sell.
-  show(i, "conteiner/main/menu/upgrade", level < kMaxLabLevel);
+  show(i, "conteiner/main/menu/upgrade", level < mlTowersInfo::shared().getLabMaxLevel(name));
 }
 
 void Laboratory::setParam(const std::string& name, bool next) {
@@ -213,7 +213,7 @@ void Laboratory::cb_cancel(engine::Ref*, const std::string& name) {
 }
 
 bool Laboratory::upgradeTower(const std::string& name) {
-  if (labLevel(name) >= kMaxLabLevel) return false;
+  if (labLevel(name) >= mlTowersInfo::shared().getLabMaxLevel(name)) return false;
   if (laboratoryUpgrade(name)) {
     runEvent("upgraded");
     return true;

@@ -82,7 +82,7 @@ void LaboratoryTowerItem::fetch() {
   }
   if (auto* text = dynamic_cast<Text*>(getChildByPath(p.get("pathto_level", "level")))) text->setString(toStr(level));
   if (auto n = getChildByPath(p.get("pathto_iconupgrade", "iconupgrade")))
-    n->setVisible(gold >= price && level >= 1 && level <= 4);
+    n->setVisible(gold >= price && level >= 1 && level < mlTowersInfo::shared().getLabMaxLevel(name));
   if (auto n = getChildByPath(p.get("pathto_iconbuy", "iconbuy"))) n->setVisible(level == 0);
 }
 
@@ -154,8 +154,8 @@ LaboratoryTowerItem* Laboratory2::item(const std::string& name) {
 
 bool Laboratory2::upgradeTower(const std::string& name) {
   const int level = UserData::shared().tower_upgradeLevel(name);
-  // Level 5 is the last one: nothing to buy (the price would still be taken).
-  if (level >= 5) return false;
+  // The tower's last level is the end: nothing more to buy (a price would still be taken).
+  if (level >= mlTowersInfo::shared().getLabMaxLevel(name)) return false;
   if (laboratoryUpgrade(name)) {
     runEvent("upgraded");
     return true;

@@ -785,7 +785,7 @@ void MapLayer::handleLastGameResult(int result) {
       // After a played level the laboratory offers itself while any tower can still improve.
       std::vector<std::string> all;
       mlTowersInfo::shared().fetch(all);
-      const bool allMax = std::all_of(all.begin(), all.end(), [&ud](const std::string& t) { return ud.tower_upgradeLevel(t) >= 5; });
+      const bool allMax = std::all_of(all.begin(), all.end(), [&ud](const std::string& t) { return ud.tower_upgradeLevel(t) >= mlTowersInfo::shared().getLabMaxLevel(t); });
       if (!all.empty() && !allMax) cb_lab(nullptr);
     }
     showDailyReward();

@@ -28,7 +28,8 @@ bool TowerDescriptionLayer::init(const std::string& name, Upgrade upgrade, const
 
   auto& towers = mlTowersInfo::shared();
   const int level = UserData::shared().tower_upgradeLevel(name);
-  const int next = std::min(level + 1, 5);
+  const int top = towers.getLabMaxLevel(name);
+  const int next = level < top ? level + 1 : level;  // the last level shows itself again
   const auto at = [](int l) { return static_cast<unsigned>(std::max(l, 0)); };
   std::vector<std::pair<std::string, std::string>> macros = {
       {"tower_name", name},
@@ -36,7 +37,7 @@ bool TowerDescriptionLayer::init(const std::string& name, Upgrade upgrade, const
       {"tower_level", toStr(level)},
       {"tower_levelnext", toStr(next)},
       {"tower_price", toStr(towers.getCostLab(name, at(next)))},
-      {"upgrade_availabled", toStr(level < 5)},
+      {"upgrade_availabled", toStr(level < top)},
   };
   struct Stat {
     const char* key;

@@ -149,6 +149,13 @@ unsigned mlTowersInfo::getCostLab(const std::string& name, unsigned level) const
   return t->costlab[level - 1];
 }
 
+int mlTowersInfo::getLabMaxLevel(const std::string& name) const {
+  constexpr std::size_t kTop = 5;
+  const towerInfo* t = find(name);
+  if (!t) return static_cast<int>(kTop);
+  return static_cast<int>(std::clamp<std::size_t>(t->dmg.size(), 1, kTop));
+}
+
 unsigned mlTowersInfo::getSellCost(const std::string& name, unsigned level) const {
   const towerInfo* t = find(name);
   if (!t || level == 0 || level > t->cost.size()) return 0;

@@ -35,6 +35,9 @@ class mlTowersInfo : public Singlton<mlTowersInfo> {
 
   unsigned getCost(const std::string& name, unsigned level) const;
   unsigned getCostLab(const std::string& name, unsigned level) const;
+  // The last laboratory level worth buying: one per level the tower has in battle (a
+  // laboratory level opens that in-level upgrade), never above 5; 5 for an unknown tower.
+  int getLabMaxLevel(const std::string& name) const;
   unsigned getSellCost(const std::string& name, unsigned level) const;
   int get_dmg(const std::string& name, unsigned level) const;
   int get_rng(const std::string& name, unsigned level) const;

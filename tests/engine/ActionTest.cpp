@@ -339,3 +339,158 @@ TEST_F(EngineTest, StoppingFromInsideARepeatingSequenceIsSafe) {
     am->update(0);
   }
 }
+
+// The manager runs a node's lone move or scale chain on values of its own. Every chain must
+// give, frame by frame, the same node and the same action state as the objects' own step
+// (the twin node also runs a long delay, so its chain is stepped by the objects), and the
+// objects must look up to date whenever they are asked.
+TEST_F(EngineTest, ChainsRunByTheManagerMatchTheObjectsFrameByFrame) {
+  struct Chain {
+    const char* name;
+    std::function<Action*()> make;
+  };
+  const Chain chains[] = {
+      {"move alone", [] { return MoveBy::create(0.7f, Point(13, -4)); }},
+      {"scale alone", [] { return ScaleTo::create(0.45f, 2.5f, 0.5f); }},
+      {"sequence", [] { return Sequence::create(MoveTo::create(0.3f, Point(50, 60)), ScaleBy::create(0.2f, 3)); }},
+      {"repeated move", [] { return RepeatForever::create(MoveBy::create(0.25f, Point(1, 2))); }},
+      {"repeated sequence with a delay and an instant step",
+       [] {
+         return RepeatForever::create(Sequence::create(MoveBy::create(0.2f, Point(5, 0)), DelayTime::create(0.1f),
+                                                       Show::create(), ScaleBy::create(0.3f, 1.25f)));
+       }},
+  };
+  // frame lengths: ordinary frames, a pause, long frames that cross several steps, and a
+  // frame going back in time, which the objects must take themselves
+  const float f = 1.0f / 60;
+  const float dts[] = {f, f, 0, 0.05f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, 1.0f / 30, 0.4f, f, -0.01f, f,
+                       f, 0.0001f, 1.3f, f, f, 0.2f};
+  auto* am = director->getActionManager();
+  for (const Chain& c : chains) {
+    SCOPED_TRACE(c.name);
+    Node* lent = addNode();
+    Node* twin = addNode();
+    Action* a = c.make();
+    Action* b = c.make();
+    lent->runAction(a);
+    twin->runAction(DelayTime::create(1e6f));
+    twin->runAction(b);
+    auto elapsed = [](Action* x) {
+      auto* interval = dynamic_cast<ActionInterval*>(x);
+      return interval ? interval->getElapsed() : -1.0f;
+    };
+    auto inner = [](Action* x) -> Action* {
+      if (auto* r = dynamic_cast<RepeatForever*>(x)) return r->getInnerAction();
+      return x;
+    };
+    int frame = 0;
+    for (int round = 0; round < 4; ++round)
+      for (float dt : dts) {
+        am->update(dt);
+        ASSERT_EQ(lent->getPosition(), twin->getPosition());
+        ASSERT_EQ(lent->getScaleX(), twin->getScaleX());
+        ASSERT_EQ(lent->getScaleY(), twin->getScaleY());
+        ASSERT_EQ(lent->getNumberOfRunningActions(), twin->getNumberOfRunningActions() - 1);
+        if (lent->getNumberOfRunningActions() == 0 || ++frame % 3 != 0) continue;
+        // asking the objects mid-chain gives their running values back (not every frame: a
+        // question takes the values back until the next frame lends them again)
+        ASSERT_EQ(elapsed(inner(a)), elapsed(inner(b)));
+        ASSERT_EQ(a->isDone(), b->isDone());
+        if (auto* s = dynamic_cast<Sequence*>(inner(a)))
+          for (size_t i = 0; i < s->getActions().size(); ++i)
+            ASSERT_EQ(elapsed(s->getActions()[i]), elapsed(static_cast<Sequence*>(inner(b))->getActions()[i]));
+      }
+    scene->removeAllChildren();
+    am->update(0);
+  }
+}
+
+// What happens to a lent chain from outside: the node is moved by hand (a move stacks on
+// it), the action is stopped and run again on another node, its duration is changed, or the
+// node's own position setter stops or starts actions. All as the objects would do it, and
+// nothing touches freed memory (the sanitizer build is the judge).
+TEST_F(EngineTest, LentChainsFollowChangesFromOutside) {
+  auto* am = director->getActionManager();
+  {
+    SCOPED_TRACE("moved by hand");
+    Node* n = addNode();
+    n->runAction(MoveBy::create(1, Point(10, 0)));
+    for (int f = 0; f < 6; ++f) am->update(0.1f);
+    n->setPosition(n->getPosition() + Point(0, 100));
+    for (int f = 0; f < 4; ++f) am->update(0.1f);
+    EXPECT_NEAR(n->getPositionX(), 10, 1e-4);
+    EXPECT_NEAR(n->getPositionY(), 100, 1e-4);
+  }
+  {
+    SCOPED_TRACE("stopped, then run again elsewhere");
+    Node* n = addNode();
+    Node* m = addNode();
+    auto* move = MoveBy::create(1, Point(10, 0));
+    move->retain();
+    n->runAction(move);
+    for (int f = 0; f < 5; ++f) am->update(0.1f);
+    n->stopAction(move);
+    EXPECT_NEAR(move->getElapsed(), 0.5f, 1e-5);
+    EXPECT_NEAR(n->getPositionX(), 5, 1e-4);
+    m->runAction(move);
+    for (int f = 0; f < 3; ++f) am->update(0.1f);
+    EXPECT_NEAR(move->getElapsed(), 0.3f, 1e-5);
+    EXPECT_NEAR(m->getPositionX(), 3, 1e-4);
+    EXPECT_NEAR(n->getPositionX(), 5, 1e-4);
+    move->release();
+  }
+  {
+    SCOPED_TRACE("duration changed while running");
+    Node* n = addNode();
+    auto* scale = ScaleTo::create(1, 3);
+    n->runAction(scale);
+    for (int f = 0; f < 2; ++f) am->update(0.25f);
+    scale->setDuration(2);
+    am->update(0.5f);  // 1 s of 2
+    EXPECT_NEAR(n->getScale(), 2, 1e-5);
+  }
+  struct Setter : Node {
+    std::function<void(Setter*)> onMove;
+    int calls = 0;
+    void setPosition(const Point& p) override {
+      Node::setPosition(p);
+      if (++calls == 3 && onMove) onMove(this);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Setter*)> onMove;
+    size_t actionsAfter;
+  };
+  const Case cases[] = {
+      {"stops its actions", [](Setter* s) { s->stopAllActions(); }, 0},
+      {"removes itself", [](Setter* s) { s->removeFromParent(); }, 0},
+      {"starts another action", [](Setter* s) { s->runAction(RotateBy::create(1, 90)); }, 2},
+      {"starts actions on many other nodes",
+       [this](Setter*) {
+         for (int i = 0; i < 200; ++i) addNode()->runAction(MoveBy::create(1, Point(1, 1)));
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* s = new Setter();
+    s->autorelease();
+    s->onMove = c.onMove;
+    scene->addChild(s);
+    s->retain();
+    s->runAction(RepeatForever::create(MoveBy::create(0.5f, Point(6, 0))));
+    for (int f = 0; f < 8; ++f) am->update(0.1f);
+    EXPECT_EQ(s->getNumberOfRunningActions(), c.actionsAfter);
+    if (c.actionsAfter == 0) {
+      const Point held = s->getPosition();
+      am->update(0.1f);
+      EXPECT_EQ(s->getPosition(), held);
+    } else {
+      EXPECT_NEAR(s->getPositionX(), 9.6f, 1e-4);  // 0.8 s at 12 per second, no step lost
+    }
+    s->release();
+    scene->removeAllChildren();
+    am->update(0);
+  }
+}

@@ -27,7 +27,7 @@ TEST(HeroesE2E, MapToHeroRoomToCardSkillAndLevelAreSaved) {
                           "' --save-dir '" + (dir / "save").string() +
                           "' --window 1136x640 --screenshot '" + (dir / "shot.png").string() +
                           "' --frames 800 --tap 443,203@200 --tap 567,180@350 --tap 526,60@500 --tap 423,300@600"
-                          " --tap 538,407@660 --tap 538,407@700 --tap 838,117@740 > '" +
+                          " --tap 418,407@660 --tap 418,407@700 --tap 838,117@740 > '" +
                           (dir / "log.txt").string() + "' 2>&1";
   const int status = std::system(cmd.c_str());
   std::ifstream logFile(dir / "log.txt");

@@ -33,6 +33,16 @@ foreach(_b button_desant_2 button_desant_1)
   list(APPEND _outputs ${_gs_out}/${_b}_1.png ${_gs_out}/${_b}.png ${_gs_out}/${_b}_3.png)
 endforeach()
 
+# Hero command skill buttons, drawn like the skill icons of the hero card: ready picture
+# button_SKILL_2.png, charging button_SKILL_1.png (the drained look), cancel mark button_SKILL_3.png.
+foreach(_s hero1_guard hero1_mortar hero2_discharge hero2_drones)
+  set(_b ${_gs_out}/button_${_s})
+  _rasterise(${_b}_2.png ${_art}/heroroom2/skills/${_s}.svg "")
+  _rasterise(${_b}_1.png ${_art}/heroroom2/skills/${_s}.svg disabled)
+  _rasterise(${_b}_3.png ${_art}/ui/icon_cancel.svg "")
+  list(APPEND _outputs ${_b}_1.png ${_b}_2.png ${_b}_3.png)
+endforeach()
+
 # name in the data folder -> art source
 set(_gs_singles
   circle.png gamescene/circle
