@@ -35,6 +35,7 @@ ScoresNode::~ScoresNode() {
 bool ScoresNode::init() {
   if (!engine::Node::init()) return false;
   NodeExt::init();
+  setName("scores");  // windows that show the currency bar find the panel by this name
   load();
   const std::string folder = Config::get("resourceGameSceneFolder");
   std::string font = "fonts/font.fnt";

@@ -1,8 +1,11 @@
 #include "screens/LoadLevelScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "app/Config.h"
 #include "app/ValueConvert.h"
+#include "board/GameBoard.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
@@ -13,6 +16,7 @@
 #include "progress/UserData.h"
 #include "services/ServiceLocator.h"
 #include "units/Unit.h"
+#include "units/mlTowersInfo.h"
 
 namespace {
 LoadLevelScene* g_instance = nullptr;
@@ -44,22 +48,31 @@ bool LoadLevelScene::init(int index, int mode) {
   NodeExt::load(kLayout);
   checkContent();
   parceLevel(units_, mode_, index_);
+  parceTowers(towers_, mode_, index_);
   createLoading();
   return true;
 }
 
 bool LoadLevelScene::loadXmlEntity(const std::string& name, const pugi::xml_node& element) {
   if (name != "resources") return NodeExt::loadXmlEntity(name, element);
+  // <group name="NAME"> holds <atlas path="PLIST" [texture="PICTURE"] [alias="ALIAS"]/> sheets
+  // and <texture path="PICTURE"/> single pictures.
   for (auto group : element.children()) {
+    if (group.type() != pugi::node_element) continue;
     const std::string key = group.attribute("name").as_string();
     if (key.empty()) continue;
     auto& list = resources_[key];
-    for (auto sheet : group.children()) {
-      const std::string plist = xmlLoader::macros::parse(sheet.attribute("path").as_string());
-      if (plist.empty()) continue;
-      std::string texture = xmlLoader::macros::parse(sheet.attribute("texture").as_string());
-      if (texture.empty()) texture = ImageManager::pictureForAtlas(plist);
-      list.emplace_back(plist, texture);
+    for (auto entry : group.children()) {
+      if (entry.type() != pugi::node_element) continue;
+      const std::string path = xmlLoader::macros::parse(entry.attribute("path").as_string());
+      if (path.empty()) continue;
+      if (std::string(entry.name()) == "texture") {
+        list.push_back({"", path, ""});
+        continue;
+      }
+      std::string texture = xmlLoader::macros::parse(entry.attribute("texture").as_string());
+      if (texture.empty()) texture = ImageManager::pictureForAtlas(path);
+      list.push_back({path, texture, xmlLoader::macros::parse(entry.attribute("alias").as_string())});
     }
   }
   return true;
@@ -81,9 +94,26 @@ void LoadLevelScene::checkContent() {
     if (auto* text = dynamic_cast<Text*>(getNodeByPath(shownHero_, path))) text->setString(toStr(static_cast<int>(value)));
 }
 
+namespace {
+const char* modeSection(int mode) { return mode == 2 ? "hard" : mode == 3 ? "survival" : "normal"; }
+
+void readLevel(pugi::xml_document& doc, int index) {
+  xmlLoader::loadDocument(doc, "ini/maps/map" + toStr(index) + ".xml");
+}
+
+// The level's "exclude" list of that mode, read from the section the board reads it from.
+std::vector<std::string> excludedOf(const pugi::xml_document& doc, int mode) {
+  pugi::xml_node root = doc.document_element();
+  pugi::xml_node params = root.child(modeSection(mode));
+  std::vector<std::string> excluded;
+  split(excluded, (params ? params : root).attribute("exclude").as_string(), ',');
+  return excluded;
+}
+}  // namespace
+
 void LoadLevelScene::parceLevel(std::set<std::string>& units, int mode, int index) {
   pugi::xml_document doc;
-  xmlLoader::loadDocument(doc, "ini/maps/map" + toStr(index) + ".xml");
+  readLevel(doc, index);
   const char* section = mode == 2 ? "waves_hard" : mode == 3 ? "waves_survival" : "waves";
   pugi::xml_node waves = doc.document_element().child(section);
   for (auto wave : waves.children())
@@ -93,25 +123,60 @@ void LoadLevelScene::parceLevel(std::set<std::string>& units, int mode, int inde
     }
 }
 
-std::vector<std::pair<std::string, std::string>> LoadLevelScene::loadInGameResources(const std::string& name) {
-  std::vector<std::pair<std::string, std::string>> atlases;
+void LoadLevelScene::parceTowers(std::set<std::string>& towers, int mode, int index) {
+  pugi::xml_document doc;
+  readLevel(doc, index);
+  const std::vector<std::string> excluded = excludedOf(doc, mode);
+  std::vector<std::string> names;
+  mlTowersInfo::shared().fetch(names);
+  for (const std::string& name : names)
+    if (std::find(excluded.begin(), excluded.end(), name) == excluded.end()) towers.insert(name);
+}
+
+std::vector<std::string> LoadLevelScene::levelHeroes(int mode, int index) {
+  std::vector<std::string> heroes;
+  if (!strTo<bool>(Config::get("useHero")) || strTo<int>(Config::get("minLevelHero")) > index) return heroes;
+  pugi::xml_document doc;
+  readLevel(doc, index);
+  const std::vector<std::string> excluded = excludedOf(doc, mode);
+  if (std::find(excluded.begin(), excluded.end(), "hero") != excluded.end()) return heroes;
+  const std::vector<unsigned> list = GameBoard::heroesOnLevel.empty() ? UserData::shared().hero_getSelected() : GameBoard::heroesOnLevel;
+  for (unsigned hero : list) heroes.push_back("hero" + toStr(hero + 1));
+  return heroes;
+}
+
+std::vector<LoadLevelScene::Resource> LoadLevelScene::loadInGameResources(const std::string& name) {
   auto it = resources_.find(name);
-  if (it == resources_.end()) return atlases;
-  for (const auto& [plist, texture] : it->second) {
-    atlases.emplace_back(plist, "");
-    ImageManager::shared().addUnloadPlist(plist);
-  }
-  return atlases;
+  if (it == resources_.end()) return {};
+  for (const Resource& r : it->second)
+    if (!r.plist.empty()) ImageManager::shared().addUnloadPlist(r.plist);
+  return it->second;
 }
 
 void LoadLevelScene::createLoading() {
-  loader_ = LayerLoader::create({}, [this] { onLoadingFinished(); });
+  // What the board will show: the creeps of the waves, the towers it offers, the game's own
+  // pictures and the heroes it brings.
+  std::vector<std::string> names(units_.begin(), units_.end());
+  names.insert(names.end(), towers_.begin(), towers_.end());
+  names.push_back("game");
+  for (const std::string& hero : levelHeroes(mode_, index_)) names.push_back(hero);
+  std::set<std::string> seen;
+  std::vector<std::pair<std::string, std::string>> sheets;
+  for (const auto& n : names)
+    for (const Resource& r : loadInGameResources(n)) {
+      const std::string& file = r.plist.empty() ? r.texture : r.plist;
+      if (!seen.insert(file).second) continue;  // a picture shared by two names loads once
+      if (r.plist.empty()) {
+        preparedPictures_.push_back(r.texture);
+      } else {
+        preparedSheets_.push_back(r.plist);
+        sheets.emplace_back(r.plist, r.alias);
+      }
+    }
+  loader_ = LayerLoader::create(preparedPictures_, [this] { onLoadingFinished(); });
   if (!loader_) return;
   loader_->setMinDuration(strTo<float>(getParamCollection().get("minloading_duration", "-1")));
-  std::vector<std::string> names(units_.begin(), units_.end());
-  names.push_back("game");
-  for (unsigned hero : UserData::shared().hero_getSelected()) names.push_back("hero" + toStr(hero + 1));
-  for (const auto& n : names) loader_->addPlists(loadInGameResources(n));
+  loader_->addPlists(sheets);
   addChild(loader_.ptr(), 999, kLoaderTag);
   loader_->start();
 }

@@ -285,8 +285,36 @@ void MapLayer::activateLocations() {
 }
 
 void MapLayer::activateSurvivalLocations() {
-  for (int j = 0; j < static_cast<int>(survivalLocations_.size()); ++j)
-    if (auto flag = createFlag(locationsCount() + j)) menuLocations_->addItem(flag.ptr());
+  for (int j = 0; j < static_cast<int>(survivalLocations_.size()); ++j) {
+    const int index = locationsCount() + j;
+    // A survival start costs the normal fuel of its level.
+    xmlLoader::macros::set("fuel_for_level", toStr(LevelParams::shared().getFuel(index, false)));
+    if (auto flag = createFlag(index)) menuLocations_->addItem(flag.ptr());
+  }
+  xmlLoader::macros::erase("fuel_for_level");
+}
+
+bool MapLayer::isSurvivalLocked(int index) const {
+  const Location* loc = location(index);
+  return loc && index >= locationsCount() && loc->afterlevel > UserData::shared().level_getCountPassed();
+}
+
+std::string MapLayer::survivalRecordText(int index) {
+  return Language::shared().string("map_survival_record") + " " + groupDigits(Leaderboard::shared().getScoreLevel(index));
+}
+
+void MapLayer::setSurvivalMacros(int index) {
+  const int record = Leaderboard::shared().getScoreLevel(index);
+  const bool locked = isSurvivalLocked(index);
+  xmlLoader::macros::set("survival_locked", toStr(locked));
+  xmlLoader::macros::set("survival_open", toStr(!locked));
+  xmlLoader::macros::set("survival_record", survivalRecordText(index));
+  xmlLoader::macros::set("survival_record_visible", toStr(record > 0 && !locked));
+}
+
+void MapLayer::eraseSurvivalMacros() {
+  for (const char* name : {"survival_locked", "survival_open", "survival_record", "survival_record_visible"})
+    xmlLoader::macros::erase(name);
 }
 
 IntrusivePtr<mlMenuItem> MapLayer::createFlag(int index) {
@@ -314,11 +342,14 @@ IntrusivePtr<mlMenuItem> MapLayer::createFlag(int index) {
     position = loc->poslock;
   }
   xmlLoader::macros::set("flag_position", toStr(position));
+  // A survival flag shows whether it is still closed and the best score reached on it.
+  if (survival) setSurvivalMacros(index);
   xmlLoader::bookDirectory(this);
   auto flag = xmlLoader::load_node<mlMenuItem>(file);
   xmlLoader::unbookDirectory(this);
   xmlLoader::macros::erase("flag_image");
   xmlLoader::macros::erase("flag_position");
+  if (survival) eraseSurvivalMacros();
   if (!flag) return {};
 
   flag->setName("flag" + toStr(index));
@@ -440,8 +471,7 @@ void MapLayer::cb_showChoose(engine::Ref* sender, int index) {
   selected_ = index;
   const Location* loc = location(index);
   if (!loc) return;
-  const int passed = UserData::shared().level_getCountPassed();
-  if (index >= locationsCount() && loc->afterlevel > passed) {
+  if (isSurvivalLocked(index)) {
     auto window = buildWindowLevelLocked(index, loc->afterlevel);
     pushWindow(window.ptr());
     return;
@@ -467,16 +497,19 @@ IntrusivePtr<engine::Layer> MapLayer::buildWindowLevelLocked(int index, int afte
 }
 
 IntrusivePtr<engine::Layer> MapLayer::buildChooseWindow(int index) {
+  const bool survival = index >= locationsCount();
+  if (survival) setSurvivalMacros(index);
   xmlLoader::bookDirectory(this);
   IntrusivePtr<engine::Layer> window;
   const int version = strTo<int>(Config::get("launchversion"));
   if (version == 1) {
     if (auto w = LaunchLevelLayer::create(index)) window = IntrusivePtr<engine::Layer>(w.ptr());
   } else if (version == 2) {
-    if (auto w = LaunchLevelLayer2::create(index, index >= locationsCount()))
+    if (auto w = LaunchLevelLayer2::create(index, survival))
       window = IntrusivePtr<engine::Layer>(w.ptr());
   }
   xmlLoader::unbookDirectory(this);
+  if (survival) eraseSurvivalMacros();
   return window;
 }
 

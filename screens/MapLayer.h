@@ -69,6 +69,10 @@ class MapLayer : public LayerExt, public LayerBlur {
   IntrusivePtr<mlMenuItem> createFlag(int index);
   void buildCurve(int index, bool animate);
   void updateFogOfWar();
+  // A survival location that waits for more campaign levels to be passed ("afterlevel").
+  bool isSurvivalLocked(int index) const;
+  // "Best: 1 234" — the record of a location's level as its flag and launch window show it.
+  static std::string survivalRecordText(int index);
   // The evenly spaced road points of a cubic curve (exposed for tests and the road drawing).
   static std::vector<Point> roadPoints(const Point& a, const Point& controlA, const Point& controlB, const Point& b);
 
@@ -120,6 +124,10 @@ class MapLayer : public LayerExt, public LayerBlur {
 
  private:
   void loadLocations(const pugi::xml_node& element, std::vector<Location>& into);
+  // Layout macros of a survival location: "survival_locked", "survival_open",
+  // "survival_record" and "survival_record_visible".
+  void setSurvivalMacros(int index);
+  static void eraseSurvivalMacros();
   const Location* location(int index) const;
   void pushWindow(engine::Layer* layer);
   void onAfterLevel();

@@ -62,6 +62,25 @@ bool ScoreLayer::setProperty(const std::string& name, const std::string& value) 
   return NodeExt::setProperty(name, value);
 }
 
+void ScoreLayer::onEnter() {
+  engine::Layer::onEnter();
+  engine::Node* scene = getParent();
+  std::vector<std::string> paths;
+  split(paths, getParamCollection().get("pathto_covered", ""), ',');
+  for (const std::string& path : paths) {
+    engine::Node* node = scene && !path.empty() ? getNodeByPath(scene, path) : nullptr;
+    if (!node || node == this || !node->isVisible()) continue;
+    node->setVisible(false);
+    covered_.emplace_back(node);
+  }
+}
+
+void ScoreLayer::onExit() {
+  for (auto& node : covered_) node->setVisible(true);
+  covered_.clear();
+  engine::Layer::onExit();
+}
+
 void ScoreLayer::update(float) {
   if (changed_) updateScores();
 }

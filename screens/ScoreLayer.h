@@ -3,6 +3,7 @@
 // kept up to date through the currency observers.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Layer.h"
 #include "framework/NodeExt.h"
@@ -13,6 +14,11 @@ class ScoreLayer : public engine::Layer, public NodeExt {
   ScoreLayer() = default;
   ~ScoreLayer() override;
   bool init() override;
+  // While the bar is on a scene it hides the scene's nodes that it would cover (the layout
+  // parameter "pathto_covered": paths from the scene, separated by commas, e.g. a level's own
+  // score panel under the pause window), and shows them again when it leaves.
+  void onEnter() override;
+  void onExit() override;
   void update(float dt) override;
   bool setProperty(const std::string& name, const std::string& value) override;
   MenuCallback get_callback_by_description(const std::string& description) override;
@@ -34,4 +40,5 @@ class ScoreLayer : public engine::Layer, public NodeExt {
   bool changed_ = false;
   int observerId_ = 0;
   bool useAction_ = true;
+  std::vector<IntrusivePtr<engine::Node>> covered_;
 };

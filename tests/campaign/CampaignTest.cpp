@@ -101,7 +101,7 @@ TEST_F(CampaignTest, FirstLevelIsWonBySimpleBuildsAndLostByDoingNothing) {
 // picture, whatever size the bar picture has.
 TEST_F(CampaignTest, HealthBarsAreSmallStripsAboveTheUnits) {
   for (const char* file : {"scrapper.xml", "runner.xml", "drone.xml", "crusher.xml", "juggernaut.xml", "desant.xml",
-                           "hero/hero1.xml", "hero/hero2.xml"}) {
+                           "hero/hero1.xml", "hero/hero2.xml", "rook_guard.xml", "ilsa_drone.xml"}) {
     SCOPED_TRACE(file);
     IntrusivePtr<Unit> unit = Unit::create("ini/units", file);
     ASSERT_TRUE(unit);

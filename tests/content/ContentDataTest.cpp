@@ -104,6 +104,7 @@ TEST(ContentData, EveryMacroInLayoutsIsDefined) {
       "unuse_fuel", "cost_normalmode", "cost_hardmode", "gold_normalmode", "gold_hardmode", "gear_normalmode",
       "gear_hardmode", "waves_normalmode", "waves_hardmode", "lives_normalmode", "lives_hardmode",
       "tickets_normalmode", "tickets_hardmode", "exclude_normalmode", "exclude_hardmode",
+      "survival_locked", "survival_open", "survival_record", "survival_record_visible",
       // set by the daily gift windows
       "win_type", "win_count", "giftAngle", "giftNum",
       // set by the game scene's menus and windows

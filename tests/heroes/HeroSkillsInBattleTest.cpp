@@ -17,6 +17,7 @@ namespace {
 
 struct HeroSkillsInBattleTest : ScreensTest {
   std::vector<std::string> warnings;
+  size_t onceBefore = 0;
 
   void SetUp() override {
     ScreensTest::SetUp();
@@ -26,10 +27,16 @@ struct HeroSkillsInBattleTest : ScreensTest {
     mlUnitInfo::shared().clear();
     mlTowersInfo::shared().load();
     HeroExp::shared().onCreate();
+    onceBefore = log_once_messages().size();
     director->runWithScene(engine::Scene::create());
     frames(1);
   }
   void TearDown() override {
+    // A skill without its cooldown for a level, or naming a unit that has no file.
+    for (size_t i = onceBefore; i < log_once_messages().size(); ++i) {
+      const std::string& w = log_once_messages()[i];
+      if (w.find("skills.xml") != std::string::npos || w.find("skill unit") != std::string::npos) ADD_FAILURE() << w;
+    }
     engine::setLogSink({});
     ScreensTest::TearDown();
   }

@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include "../gamescene/KelvaroRun.h"
+
 namespace fs = std::filesystem;
 
 TEST(HeroesE2E, MapToHeroRoomToCardSkillAndLevelAreSaved) {
@@ -43,5 +45,31 @@ TEST(HeroesE2E, MapToHeroRoomToCardSkillAndLevelAreSaved) {
   EXPECT_EQ(value("hero_pointshero10"), "1") << "his skill point was not spent";
   EXPECT_FLOAT_EQ(std::stof(value("hero_exphero1").empty() ? "0" : value("hero_exphero1")), 120.f) << "no level bought";
   EXPECT_EQ(value("scores_1"), "299") << "the level costs one gold";
+  fs::remove_all(dir);
+}
+
+// The real binary in the first level: once Captain Rook's Call to Arms has charged, a tap on its
+// button and one on the road drop his guards there; the screenshot shows their blue coats on
+// the road (nothing blue lies there otherwise).
+
+TEST(HeroesE2E, CallToArmsDropsGuardsOnTheTappedRoad) {
+  using namespace kelvaro_run;
+  if (!fs::exists(binary())) GTEST_SKIP() << "kelvaro is not built";
+  const fs::path dir = fs::temp_directory_path() / ("kelvaro_e2e_herosk_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "save");
+  // Licence, Play, the first flag, Normal; the drag brings back the middle of the map. The skill
+  // button stands above the portrait; its 30 s charge starts when the interface opens.
+  const std::string toLevel =
+      "--tap 443,203@200 --tap 567,180@350 --tap 165,290@520 --tap 708,393@580 --drag 600,300:600,406@990";
+  const std::string skill = " --tap 70,190@2700 --tap 400,225@2720";
+  Picture before = play(dir, toLevel, 1000);
+  ASSERT_GT(before.w, 0);
+  EXPECT_LT(countNear(before, 340, 215, 460, 300, 0x3b7fa8, 30), 20) << "blue on the road before the call";
+  fs::remove_all(dir / "save");
+  fs::create_directories(dir / "save");
+  Picture shot = play(dir, toLevel + skill, 2760);
+  ASSERT_GT(shot.w, 0);
+  EXPECT_GT(countNear(shot, 340, 215, 460, 300, 0x3b7fa8, 30), 100) << "no guards where the call was aimed";
   fs::remove_all(dir);
 }

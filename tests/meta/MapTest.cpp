@@ -18,11 +18,14 @@
 #include "screens/LoadLevelScene.h"
 #include "screens/MapLayer.h"
 #include "screens/ScoreLayer.h"
+#include "services/Leaderboard.h"
 
 namespace {
 
 struct MapTest : MapScreenTest {
   mlMenuItem* flag(int index) { return map->locationsMenu()->getItemByName("flag" + toStr(index)); }
+  // Campaign flags on the map (the survival flags are always there besides).
+  size_t campaignFlags() const { return map->locationsMenu()->getItemsCount() - map->survivalLocations().size(); }
   void setPassed(int n) {
     for (int i = 0; i < n; ++i) UserData::shared().level_setScoresByIndex(i, 3);
     UserData::shared().level_setCountPassed(n);
@@ -38,7 +41,7 @@ TEST_F(MapTest, FlagsAndRoadsFollowTheProgress) {
   EXPECT_EQ(scene->getName(), "MapScene");
   EXPECT_TRUE(scene->getChildByName("scorelayer"));
   // A new player: only the first flag, as the current level, and no road.
-  EXPECT_EQ(map->locationsMenu()->getItemsCount(), 1u);
+  EXPECT_EQ(campaignFlags(), 1u);
   ASSERT_TRUE(flag(0));
   EXPECT_EQ(flag(0)->getImageNormal(), "images/map.plist::flag_0.png");
   EXPECT_TRUE(map->roadDots().empty());
@@ -47,7 +50,7 @@ TEST_F(MapTest, FlagsAndRoadsFollowTheProgress) {
   // Three levels passed: four flags, roads to each, the new road drawn dot by dot once.
   setPassed(3);
   map->activateLocations();
-  EXPECT_EQ(map->locationsMenu()->getItemsCount(), 4u);
+  EXPECT_EQ(campaignFlags(), 4u);
   EXPECT_EQ(flag(1)->getImageNormal(), "images/map.plist::flag_0.png") << "passed flags show credited stars";
   ASSERT_FALSE(map->roadDots().empty());
   EXPECT_FLOAT_EQ(map->roadDots().back()->getScale(), 0.f) << "the newest road should be animated";
@@ -95,6 +98,66 @@ TEST_F(MapTest, RoadDotsAreEvenlySpaced) {
     EXPECT_LE(d, 18.01f);
     EXPECT_GT(d, 14.f);
   }
+}
+
+// Survival grounds: a flag each whatever the progress, closed (grey with a lock, the
+// level-locked window) until enough campaign levels are passed, then the survival launch
+// window with the record, whose start runs the ground's own level in survival mode.
+TEST_F(MapTest, SurvivalFlagsOpenAfterTheirCampaignLevelAndStartSurvival) {
+  Leaderboard::shared().load();
+  openMap();
+  const int count = map->locationsCount();
+  ASSERT_EQ(map->survivalLocations().size(), 2u);
+  const MapLayer::Location& first = map->survivalLocations()[0];
+  ASSERT_GT(first.afterlevel, 0);
+  for (int j = 0; j < 2; ++j) {
+    mlMenuItem* f = flag(count + j);
+    ASSERT_TRUE(f) << "survival flag " << j;
+    EXPECT_EQ(f->getImageNormal(), "images/map.plist::flag_survival.png");
+    EXPECT_EQ(f->getPosition(), map->survivalLocations()[static_cast<size_t>(j)].pos);
+    EXPECT_TRUE(f->getChildByName("locked")->isVisible()) << "a new player cannot play survival " << j;
+    EXPECT_FALSE(f->getChildByName("record")->isVisible());
+  }
+  // Closed: the level-locked window names the campaign level it waits for.
+  flag(count)->getCallback()(flag(count));
+  frames(2);
+  EXPECT_EQ(map->selectedLocation(), count);
+  EXPECT_FALSE(scene->getChildByName("choose")) << "no launch window while closed";
+  auto* locked = dynamic_cast<LayerExt*>(smart()->getTopLayer());
+  ASSERT_TRUE(locked && locked != map);
+  EXPECT_EQ(textOf(locked->getChildByPath("count")), toStr(first.afterlevel));
+  locked->removeFromParent();
+  frames(2);
+
+  // Enough levels passed and a record set: open, the record on the flag and in the window.
+  setPassed(first.afterlevel);
+  Leaderboard::shared().fix(count, 1234);
+  map->activateLocations();
+  mlMenuItem* open = flag(count);
+  ASSERT_TRUE(open);
+  EXPECT_FALSE(open->getChildByName("locked")->isVisible());
+  EXPECT_TRUE(open->getChildByName("record")->isVisible());
+  EXPECT_EQ(textOf(open->getChildByName("record")), "Best: 1 234");
+  EXPECT_EQ(textOf(getNodeByPath(open, "fuel/cost")), toStr(LevelParams::shared().getFuel(count, false)));
+  EXPECT_TRUE(flag(count + 1)->getChildByName("locked")->isVisible()) << "the second ground waits longer";
+  EXPECT_FALSE(xmlLoader::macros::isExist("survival_record"));
+
+  ScoreCounter::shared().setMoney(currency::kFuel, 10, true);
+  open->getCallback()(open);
+  frames(30);
+  auto* choose = dynamic_cast<LaunchLevelLayer2*>(scene->getChildByName("choose"));
+  ASSERT_TRUE(choose) << "survival launch window not pushed";
+  EXPECT_EQ(choose->mode(), 3);
+  EXPECT_EQ(textOf(choose->getChildByPath("window/record")), "Best: 1 234");
+  auto* start = dynamic_cast<mlMenuItem*>(choose->getChildByPath("survival/menu/play"));
+  ASSERT_TRUE(start && start->getCallback());
+  start->getCallback()(start);
+  frames(2);
+  auto* loading = dynamic_cast<LoadLevelScene*>(director->getRunningScene());
+  ASSERT_TRUE(loading) << "no loading scene";
+  EXPECT_EQ(loading->levelIndex(), count);
+  EXPECT_EQ(loading->gameMode(), 3);
+  EXPECT_FALSE(loading->units().empty()) << "the ground's survival waves";
 }
 
 TEST_F(MapTest, StarLockedLocationOpensForItsStars) {
@@ -189,7 +252,8 @@ TEST_F(MapTest, LoadingSceneRunsTheGameAndReturnsToTheMap) {
   ASSERT_TRUE(loading);
   ASSERT_TRUE(loading->loader());
   EXPECT_TRUE(loading->shownHero() && loading->shownHero()->isVisible());
-  for (int i = 0; i < 600 && director->getRunningScene() == loading; ++i) frames(1);
+  // The level's pictures decode on the loader thread: wait in real time.
+  framesUntil([&] { return director->getRunningScene() != loading; });
   ASSERT_TRUE(game) << "loading never finished";
   EXPECT_EQ(director->getRunningScene(), game.ptr());
   EXPECT_EQ(builtIndex, 0);
@@ -225,7 +289,7 @@ TEST_F(MapTest, DefeatsCountUpAndAVictoryResetsThem) {
   director->popScene();
   frames(2);
   EXPECT_EQ(UserData::shared().get<int>("lose_counter"), 0);
-  EXPECT_EQ(map->locationsMenu()->getItemsCount(), 2u) << "a victory rebuilds the flags";
+  EXPECT_EQ(campaignFlags(), 2u) << "a victory rebuilds the flags";
 }
 
 TEST_F(MapTest, SurvivalPreloadsOnlyItsOwnWaves) {

@@ -118,6 +118,35 @@ LEVELS = [
               (30, [("juggernaut", 1, 3, 120, 1.1, 0), ("runner", 16, 0.6, 7, 1.8, 1), ("crusher", 5, 2, 30, 1.7, 0)]),
               (35, [("juggernaut", 1, 3, 120, 1.3, 1), ("juggernaut", 1, 3, 120, 1.3, 0), ("drone", 14, 0.7, 9, 1.8, 2), ("scrapper", 16, 0.6, 8, 1.9, 0)])],
        hardrate=1.1),
+  # Survival grounds: played only in survival mode, from their own flags on the campaign map
+  # (level index = number of campaign levels + the survival location's number).
+  dict(title="Windmill Loop", hp=0.9, seed=7, survival=True,
+       routes=[("earth", [(-40, 700), (300, 700), (300, 480), (120, 480), (120, 250), (560, 250), (560, 560), (860, 560), (860, 220), (1180, 220)]),
+               ("sky", [(-40, 820), (600, 760), (1180, 600)])],
+       places=[(200, 590, 1), (230, 370, 1), (420, 380, 1), (700, 420, 1), (700, 690, 1), (980, 400, 1), (1000, 100, 1), (440, 130, 1), (960, 680, 1), (80, 120, 0)],
+       normal=dict(startscore=320, healths=20, star1=1, star2=12, star3=18, wave_cooldown=20),
+       hard=dict(startscore=340, healths=15, star1=1, star2=8, star3=13, wave_cooldown=15),
+       waves=[(0, [("scrapper", 10, 1.4, 8, 1, 0)]),
+              (25, [("runner", 10, 1.0, 7, 1.1, 0), ("drone", 4, 1.6, 9, 1, 1)]),
+              (25, [("scrapper", 12, 1.1, 8, 1.2, 0), ("crusher", 2, 3, 30, 1.1, 0)]),
+              (25, [("drone", 10, 1.0, 9, 1.2, 1), ("runner", 12, 0.8, 7, 1.3, 0)]),
+              (30, [("crusher", 4, 2.5, 30, 1.3, 0), ("scrapper", 14, 0.9, 8, 1.4, 0), ("drone", 6, 1.2, 9, 1.3, 1)]),
+              (30, [("juggernaut", 1, 3, 120, 1, 0), ("runner", 16, 0.7, 7, 1.5, 0), ("drone", 10, 0.9, 9, 1.5, 1)])],
+       hardrate=1.1),
+  dict(title="Scrapyard Fork", hp=0.8, seed=8, survival=True,
+       routes=[("earth", [(-40, 180), (400, 180), (400, 420), (760, 420), (760, 640), (1180, 640)]),
+               ("earth", [(-40, 560), (240, 560), (240, 420), (400, 420), (760, 420), (760, 640), (1180, 640)]),
+               ("sky", [(-40, 820), (500, 700), (1180, 760)])],
+       places=[(300, 300, 1), (130, 440, 1), (540, 300, 1), (660, 540, 1), (880, 520, 1), (880, 760, 1), (520, 80, 1), (1040, 520, 1), (130, 280, 1), (200, 680, 0)],
+       normal=dict(startscore=340, healths=20, star1=1, star2=12, star3=18, wave_cooldown=20),
+       hard=dict(startscore=360, healths=15, star1=1, star2=8, star3=13, wave_cooldown=15),
+       waves=[(0, [("scrapper", 8, 1.4, 8, 1, 0), ("scrapper", 8, 1.4, 8, 1, 1)]),
+              (25, [("runner", 10, 1.0, 7, 1.1, 1), ("drone", 6, 1.4, 9, 1, 2)]),
+              (25, [("crusher", 3, 3, 30, 1.1, 0), ("crusher", 3, 3, 30, 1.1, 1)]),
+              (25, [("runner", 12, 0.8, 7, 1.3, 0), ("drone", 10, 1.0, 9, 1.2, 2), ("scrapper", 10, 1.0, 8, 1.3, 1)]),
+              (30, [("crusher", 4, 2.5, 30, 1.4, 0), ("scrapper", 14, 0.9, 8, 1.5, 1), ("drone", 10, 0.9, 9, 1.4, 2)]),
+              (30, [("juggernaut", 1, 3, 120, 1.1, 0), ("juggernaut", 1, 3, 120, 1.1, 1), ("runner", 16, 0.6, 7, 1.6, 0)])],
+       hardrate=1.1),
 ]
 
 def wave_xml(tag, waves, rate_mul, extra_count=0, rateinc=0):
@@ -135,7 +164,7 @@ def wave_xml(tag, waves, rate_mul, extra_count=0, rateinc=0):
 
 def level_xml(i, L):
     x = ['<?xml version="1.0" encoding="utf-8"?>',
-         f'<!-- Level {i + 1}: {L["title"]}. Written by content/art/maps/make_levels.py; edit the table there. -->',
+         f'<!-- {"Survival ground" if L.get("survival") else "Level"} {i + 1}: {L["title"]}. Written by content/art/maps/make_levels.py; edit the table there. -->',
          '<level>']
     n, h = L["normal"], L["hard"]
     x.append('  <normal ' + " ".join(f'{k}="{v}"' for k, v in n.items()) + '/>')
