@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@ const char* kUsage =
     "  --data DIR        folder holding the game's data (default: ./data next to the program, or .)\n"
     "  --save-dir DIR    folder for the saved game (default: the XDG data folder)\n"
     "  --screenshot FILE run N frames of 1/60 s each, write a PNG of the last one and exit\n"
+    "  --shot FILE@N     also write a PNG of frame N on the way (repeatable; with --frames)\n"
     "  --frames N        run N frames and exit\n"
     "  --headless        no window and no sound (also chosen when no display can be opened)\n"
     "  --test-scene      show the engine's test scene instead of the game\n"
@@ -35,6 +37,8 @@ const char* kUsage =
 struct Cli {
   engine::LaunchOptions opt;
   std::string screenshot;
+  // Further pictures taken on the way (--shot FILE@FRAME), frame -> file.
+  std::map<long, std::string> shots;
   long frames = -1;
   bool testScene = false;
   std::vector<std::string> script;
@@ -87,6 +91,12 @@ int parse(int argc, char** argv, Cli& cli) {
       cli.opt.hasSeed = true;
     } else if (a == "--screenshot") {
       if (!value(cli.screenshot)) return usageError("--screenshot needs a file");
+    } else if (a == "--shot") {
+      long f = 0;
+      size_t at;
+      if (!value(v) || (at = v.rfind('@')) == std::string::npos || at == 0 || !parseUnsigned(v.substr(at + 1), f) || f < 1)
+        return usageError("--shot needs FILE@FRAME");
+      cli.shots[f] = v.substr(0, at);
     } else if (a == "--frames") {
       if (!value(v) || !parseUnsigned(v, cli.frames) || cli.frames < 1) return usageError("--frames needs a number > 0");
     } else if (a == "--headless") {
@@ -157,7 +167,7 @@ int main(int argc, char** argv) {
   if (!backend) {
     auto null = std::make_unique<engine::NullBackend>();
     // a headless screenshot needs the frames drawn in memory from the start
-    if (!cli.screenshot.empty()) null->setSoftwareRendering(true);
+    if (!cli.screenshot.empty() || !cli.shots.empty()) null->setSoftwareRendering(true);
     backend = std::move(null);
   }
   engine::setBackend(backend.get());
@@ -193,6 +203,10 @@ int main(int argc, char** argv) {
         director->mainLoop(0);
       }
       if (f == cli.frames && !cli.screenshot.empty() && !backend->requestScreenshot(cli.screenshot)) {
+        std::fprintf(stderr, "kelvaro: the %s back end cannot take screenshots\n", backend->getName());
+        rc = 1;
+      }
+      if (auto shot = cli.shots.find(f); shot != cli.shots.end() && f != cli.frames && !backend->requestScreenshot(shot->second)) {
         std::fprintf(stderr, "kelvaro: the %s back end cannot take screenshots\n", backend->getName());
         rc = 1;
       }

@@ -183,7 +183,10 @@ void ActionManager::compact() {
 
 void ActionManager::update(float dt) {
   updating_ = true;
-  const bool forward = dt >= 0;  // (false for NaN)
+  // a frame going back in time (or not a number) is the objects' own to take
+  if (!(dt >= 0))
+    for (Element& e : elements_)
+      if (e.lent) recallElement(e);
   const size_t count = elements_.size();
   for (size_t ei = 0; ei < count; ++ei) {
     // elements_ may grow while actions run: index it afresh after every step
@@ -192,9 +195,9 @@ void ActionManager::update(float dt) {
     if (e.lent) {
       // One frame of a lent chain: exactly what the objects' own step computes, on the values
       // kept here. A frame at which the running step's slice or the whole action ends goes
-      // back to the objects, as does a frame going back in time.
+      // back to the objects.
       const float clock = e.clock + dt;
-      if (forward && clock < e.limit) [[likely]] {
+      if (clock < e.limit) [[likely]] {
         const float t = std::min(clock / e.duration, 1.0f);  // (never below 0 here)
         const float local = std::min((t - e.sliceStart) * e.sliceScale, 1.0f);
         e.clock = clock;
@@ -319,17 +322,34 @@ void ActionManager::lend(size_t ei) {
   const float sliceEnd = sequence ? sequence->segEnd_ : std::numeric_limits<float>::infinity();
   // the normalised time as the objects compute it
   auto normalised = [duration](float c) { return std::min(std::max(c / duration, 0.0f), 1.0f); };
-  if (!(now >= 0) || !(normalised(now) >= sliceStart && normalised(now) < sliceEnd)) return;
-  // The least clock whose normalised time reaches the end of the slice: the time is a
-  // non-decreasing function of the clock, so start from the product and step to the exact
-  // float boundary.
+  const float tNow = normalised(now);
+  if (!(now >= 0) || !(tNow >= sliceStart && tNow < sliceEnd)) return;
+  // The least clock whose normalised time reaches the end of the slice: the time does not
+  // decrease as the clock grows, so start from the product and step float by float to the
+  // exact boundary (one or two steps at most in practice).
   float limit = duration;
   if (sliceEnd <= 1) {
+    auto next = [](float x, int by) {  // the neighbouring float of a positive x
+      uint32_t bits;
+      std::memcpy(&bits, &x, sizeof bits);
+      bits = static_cast<uint32_t>(static_cast<int64_t>(bits) + by);
+      std::memcpy(&x, &bits, sizeof x);
+      return x;
+    };
     float c = std::min(sliceEnd * duration, duration);
+    if (!(c > now)) return;
     int guard = 0;
-    while (normalised(c) >= sliceEnd && c > now && guard++ < 64) c = std::nextafter(c, -1.0f);
-    while (normalised(c) < sliceEnd && guard++ < 128) c = std::nextafter(c, std::numeric_limits<float>::infinity());
-    if (!(normalised(c) >= sliceEnd) || guard >= 128) return;
+    if (normalised(c) >= sliceEnd) {
+      for (float lower = next(c, -1); lower > now && normalised(lower) >= sliceEnd; lower = next(c, -1)) {
+        c = lower;
+        if (++guard > 64) return;
+      }
+    } else {
+      do {
+        c = next(c, 1);
+        if (++guard > 64) return;
+      } while (normalised(c) < sliceEnd);
+    }
     limit = std::min(limit, c);
   }
   e.sliceStart = sliceStart;

@@ -276,6 +276,14 @@ void GameGS::onExit() {
   LayerExt::onExit();
 }
 
+void GameGS::visit(engine::Renderer& renderer, const engine::AffineTransform& parent, uint32_t flags) {
+  visitWithBlur(renderer, parent, flags);
+}
+
+void GameGS::visitContent(engine::Renderer& renderer, const engine::AffineTransform& transform, uint32_t flags) {
+  LayerExt::visit(renderer, transform, flags);
+}
+
 // ---- board hooks ------------------------------------------------------------------------
 
 void GameGS::loadLevel(int index, const pugi::xml_node&) {

@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "framework/IntrusivePtr.h"
+#include "framework/LayerBlur.h"
 #include "framework/LayerExt.h"
 #include "framework/MenuItemCooldown.h"
 #include "framework/mlMenuItem.h"
@@ -29,7 +30,7 @@ class UnitActiveSkill;
 
 enum class TouchMode : int32_t { normal = 0, desant = 1, airstrike = 2, hero = 3, heroSkill = 4, disabled = 5 };
 
-class GameGS : public LayerExt, public BoardScene {
+class GameGS : public LayerExt, public BoardScene, public LayerBlur {
  public:
   // The map-scroll record (the campaign map has its own record of the same name).
   struct ScrollTouchInfo {
@@ -58,6 +59,11 @@ class GameGS : public LayerExt, public BoardScene {
   void update(float dt) override;
   void onEnter() override;
   void onExit() override;
+  // Covered by a window (pause, result, shop), the battle shows as a blurred still when the
+  // scene's layout asks for it ("useblur").
+  bool isBlurActive() override { return !isRunning(); }
+  void visit(engine::Renderer& renderer, const engine::AffineTransform& parent, uint32_t flags) override;
+  void visitContent(engine::Renderer& renderer, const engine::AffineTransform& transform, uint32_t flags) override;
 
   // ---- board hooks ------------------------------------------------------------------
   NodeExt* eventsOwner() override { return this; }

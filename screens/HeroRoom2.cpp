@@ -20,6 +20,7 @@
 #include "screens/HeroProgress.h"
 #include "screens/LayoutSheets.h"
 #include "screens/MapLayer.h"
+#include "screens/ShopLayer.h"
 #include "screens/ShopLayer2.h"
 #include "services/ServiceLocator.h"
 #include "units/Hero.h"
@@ -210,12 +211,12 @@ void HeroRoom2::fetchHeroCard(mlMenuItem* button, int number) {
   fetchHeroHeader(button, "", number);
   show(button, "new", !UserData::shared().get<bool>("newlabelhs" + toStr(number), false));
   const bool selected = isHeroSelected(number);
-  show(button, "command_in", selected);
-  show(button, "command_out", !selected);
-
   const std::string availabled = Config::get("heroesAvailabled");
   const bool usable = number < strTo<int>(availabled.empty() ? Config::get("heroesCount") : availabled);
   const bool available = HeroExp::shared().isHeroAvailabled(name);
+  // A hero that has not joined yet says when it will, on the line of the squad mark.
+  show(button, "command_in", selected && available);
+  show(button, "command_out", !selected && available);
   const bool free = heroFreePoints(number) >= 1;
   const bool top = heroLevelSpan(number).top;
   const ParamCollection& p = button->getParamCollection();
@@ -271,7 +272,10 @@ void HeroRoom2::showVideo(engine::Ref* sender, int number) {
 
 void HeroRoom2::videoResult(int number, bool success) {
   popBlockLayer();
-  if (!success) return;
+  if (!success) {
+    tellWhenNoRewardedVideo();
+    return;
+  }
   heroAddVideoExperience(number);
   fetchHeroCard(heroButton(number), number);
   if (card_) card_->fetch();

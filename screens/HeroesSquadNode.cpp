@@ -15,6 +15,7 @@
 #include "progress/UserData.h"
 #include "screens/HeroProgress.h"
 #include "screens/HeroRoom2.h"
+#include "screens/ShopLayer.h"
 #include "services/ServiceLocator.h"
 
 namespace {
@@ -138,7 +139,10 @@ void HeroesSquadNode::video(int slot) {
 
 void HeroesSquadNode::videoResult(int slot, bool success) {
   if (LayerExt* layer = enclosingLayer(this)) layer->popBlockLayer();
-  if (!success) return;
+  if (!success) {
+    tellWhenNoRewardedVideo();
+    return;
+  }
   const int number = heroInSlot(slot);
   if (number < 0) return;
   heroAddVideoExperience(number);

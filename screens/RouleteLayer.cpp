@@ -1,5 +1,6 @@
 #include "screens/RouleteLayer.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/Config.h"
@@ -137,7 +138,7 @@ void RouleteLayer::spin() {
   auto& score = ScoreCounter::shared();
   if (score.getMoney(currency::kTickets) < kSpinCost) {
     if (useDialog_)
-      DialogLayer::showForShop("ini/dialogs/roulete.xml", 1, 2);
+      showNotEnoughtDialog();
     else
       showNotEnoughtMessage();
     return;
@@ -166,7 +167,31 @@ void RouleteLayer::spin() {
     AudioEngine::shared().playEffect(kSoundTada, false, 0);
     stop();
   })));
+  playTicks(d);
   runEvent("onspin");
+}
+
+std::vector<float> RouleteLayer::tickPauses(float d) {
+  std::vector<float> pauses;
+  if (!(d > 0)) return pauses;
+  const int m = static_cast<int>(std::floor(4 * d - 2));
+  if (m < 1) return pauses;
+  // Half of the ticks as a whole number; a single tick has no middle and gets the shortest pause.
+  const int half = m / 2;
+  for (int i = 0; i < m; ++i) {
+    const float x = half > 0 ? static_cast<float>(std::abs(i - half)) / static_cast<float>(half) : 0.f;
+    pauses.push_back(d / static_cast<float>(m) * (1.4f * x * x * x + 0.5f));
+  }
+  return pauses;
+}
+
+void RouleteLayer::playTicks(float d) {
+  std::vector<engine::FiniteTimeAction*> steps;
+  for (float pause : tickPauses(d)) {
+    steps.push_back(engine::DelayTime::create(pause));
+    steps.push_back(engine::CallFunc::create([] { AudioEngine::shared().playEffect(kSoundRouletteTick, false, 0); }));
+  }
+  if (!steps.empty()) runAction(engine::Sequence::create(steps));
 }
 
 void RouleteLayer::stop() {
@@ -217,6 +242,8 @@ void RouleteLayer::getAward() {
       ServiceLocator::getAnalytics()->trackEvent("Advertisement", ok ? "Succeeded" : "Failed", "", 0);
     });
 }
+
+void RouleteLayer::showNotEnoughtDialog() { DialogLayer::showForShop("ini/dialogs/roulete.xml", 1, 2); }
 
 void RouleteLayer::showNotEnoughtMessage() {
   notEnough_ = loadWindowFor(this, "ini/roulete/noenought.xml");

@@ -10,6 +10,7 @@
 #include "progress/Award.h"
 
 inline constexpr const char* kSoundTada = "##sound_tada##";
+inline constexpr const char* kSoundRouletteTick = "##sound_roulettetick##";
 
 class RouleteLayer : public LayerExt {
  public:
@@ -31,7 +32,11 @@ class RouleteLayer : public LayerExt {
   void stop();
   void getAward();
   void showCongratulationMessage();
+  void showNotEnoughtDialog();
   void showNotEnoughtMessage();
+  // The pauses before each tick of a spin lasting d seconds: floor(4d - 2) ticks, slow at both
+  // ends of the spin and quick in the middle.
+  static std::vector<float> tickPauses(float d);
   void closeNotEnought();
 
   bool isSpinning() const { return spinning_; }
@@ -45,6 +50,7 @@ class RouleteLayer : public LayerExt {
   bool spinning_ = false;
   std::vector<IntrusivePtr<Award>> awards_;
   std::vector<int> weights_;
+  void playTicks(float d);
   int winner_ = -1;
   IntrusivePtr<LayerExt> notEnough_;
   IntrusivePtr<LayerExt> congratulation_;

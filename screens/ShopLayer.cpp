@@ -36,6 +36,11 @@ int giftKind(const std::string& name) {
 int videoAmount(int value) { return value == 0 ? 10 : value; }
 }  // namespace
 
+void tellWhenNoRewardedVideo() {
+  if (ServiceLocator::getAds()->hasRewardedVideo()) return;
+  if (auto* app = engine::Application::getInstance()) app->messageBox("No ads available. Please try again later.", "");
+}
+
 IntrusivePtr<ShopLayer> ShopLayer::create(bool freeFuel, bool freeGold, bool flag, bool keepOpen) {
   auto shop = make_intrusive<ShopLayer>();
   if (!shop->init(freeFuel, freeGold, flag, keepOpen)) return {};
@@ -160,8 +165,7 @@ void ShopLayer::show_video_finished(bool success, bool fuel) {
   if (blockLayer_) blockLayer_->removeFromParent();
   auto* app = engine::Application::getInstance();
   if (!success) {
-    if (!ServiceLocator::getAds()->hasRewardedVideo() && app)
-      app->messageBox("No ads available. Please try again later.", "");
+    tellWhenNoRewardedVideo();
     return;
   }
   auto& score = ScoreCounter::shared();

@@ -8,6 +8,10 @@
 #include "framework/LayerExt.h"
 #include "framework/ScrollMenu.h"
 
+// After a rewarded video that did not play: when the ads service has no video at all, tells the
+// player so ("No ads available. Please try again later."); a video closed early says nothing.
+void tellWhenNoRewardedVideo();
+
 class ShopLayer : public ScrollMenu {
  public:
   static constexpr const char* kLayout = "ini/shop/shop.xml";

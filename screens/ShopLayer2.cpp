@@ -21,6 +21,7 @@
 #include "screens/LayoutSheets.h"
 #include "screens/MapLayer.h"
 #include "screens/ScoreLayer.h"
+#include "screens/ShopLayer.h"
 #include "services/PlatformAgent.h"
 #include "services/ServiceLocator.h"
 
@@ -199,7 +200,10 @@ void ShopLayer2::videoResult(bool success, int kind, LayerExt* layer) {
                         : kind == currency::kGears ? "free_gear"
                         : kind == currency::kTickets ? "free_ticket"
                                                      : "free_gold";
-  if (!success) return;
+  if (!success) {
+    tellWhenNoRewardedVideo();
+    return;
+  }
   int amount = Dispatcher::shared().value(product);
   if (amount == 0) amount = 10;
   auto& score = ScoreCounter::shared();

@@ -169,7 +169,11 @@ void SlotMachineLayer::disappearance() {
 
 MenuCallback SlotMachineLayer::get_callback_by_description(const std::string& d) {
   if (d == "spin") return [this](engine::Ref*) { spin(); };
-  if (d == "get") return [this](engine::Ref*) { getAward(); };
+  // The reels pay when they stop; a "get" while they run would pay the last result again.
+  if (d == "get")
+    return [this](engine::Ref*) {
+      if (!spinning_) getAward();
+    };
   if (d == "close") return [this](engine::Ref*) { disappearance(); };
   if (d.compare(0, 5, "stake") == 0) {
     const int gold = strTo<int>(d.substr(5));

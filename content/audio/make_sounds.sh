@@ -21,6 +21,10 @@ S "$out/sound/window.mp3" synth 0.35 pinknoise band 1800 900 fade q 0.12 0.35 0.
 S "$work/c.wav" synth 0.06 triangle 880 fade q 0.003 0.06 0.03 gain -6
 S "$work/d.wav" synth 0.09 triangle 1320 fade q 0.003 0.09 0.06 gain -6
 sox -q "$work/c.wav" "$work/d.wav" "$out/sound/switch.mp3"
+# tick: the prize wheel's pawl snapping over a peg - a very short, dry click
+S "$work/e.wav" synth 0.06 square 2600 fade q 0.001 0.06 0.05 gain -18
+S "$work/f.wav" synth 0.04 brownnoise highpass 1500 fade q 0.001 0.04 0.035 gain -14
+sox -q -m "$work/e.wav" "$work/f.wav" "$out/sound/tick.mp3"
 
 # --- music -----------------------------------------------------------------
 # Tunes are written as voices of "NOTE:BEATS" tokens ("-" is a rest); every voice of a tune has

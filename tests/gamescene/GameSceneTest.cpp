@@ -290,6 +290,10 @@ TEST_F(GameSceneTest, PauseStopsTheBoardUntilResumed) {
   const double t = gs->getGameBoard().getTime();
   frames(60);
   EXPECT_EQ(gs->getGameBoard().getTime(), t);
+  // Under the window the battle is drawn as a blurred still (the scene's layout asks for it).
+  EXPECT_TRUE(gs->isBlurActive());
+  ASSERT_TRUE(gs->getSnapshot());
+  EXPECT_GT(gs->getBlurFrameCounter(), 0u);
   // Taps on the map do nothing while paused.
   director->getEventDispatcher()->tap(gs->toScreen(kPlace0), 4);
   frames(1);
@@ -299,6 +303,8 @@ TEST_F(GameSceneTest, PauseStopsTheBoardUntilResumed) {
   frames(30);
   EXPECT_NE(smart(gs)->getTopLayer(), pause);
   EXPECT_GT(gs->getGameBoard().getTime(), t);
+  EXPECT_FALSE(gs->isBlurActive());
+  EXPECT_EQ(gs->getBlurFrameCounter(), 0u);
   tapMap(gs, kPlace0);
   EXPECT_TRUE(gs->getMenuCreateTower()->isOpen());
 }

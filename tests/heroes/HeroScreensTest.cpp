@@ -105,7 +105,7 @@ struct HeroScreensTest : ScreensTest {
 
 }  // namespace
 
-// Thresholds 0, 120, 300, 560, 900, 1400 (six levels); level-up costs 1, 1, 2, 2, 3.
+// Thresholds 0, 120, 300, 560, 900, 1400 (six levels); level-up costs 80, 120, 170, 230, 300 from level 1.
 TEST_F(HeroScreensTest, BuyingALevelCostsGoldOrAFreeLevelUpAndIsSaved) {
   const struct {
     float exp;
@@ -115,10 +115,10 @@ TEST_F(HeroScreensTest, BuyingALevelCostsGoldOrAFreeLevelUpAndIsSaved) {
     float expAfter;
     int giftAfter, goldAfter;
   } cases[] = {
-      {0, 2, 50, HeroBuyResult::bought, 0, 120, 1, 50},          // free level-ups first
-      {0, 0, 50, HeroBuyResult::bought, 1, 120, 0, 49},          // level 1 costs entry 1
-      {350, 0, 50, HeroBuyResult::bought, 2, 560, 0, 48},        // level 3 -> 4 at threshold 3
-      {350, 0, 1, HeroBuyResult::shortOfGold, 2, 350, 0, 1},     // nothing spent
+      {0, 2, 500, HeroBuyResult::bought, 0, 120, 1, 500},        // free level-ups first
+      {0, 0, 500, HeroBuyResult::bought, 80, 120, 0, 420},       // level 1 costs entry 1
+      {350, 0, 500, HeroBuyResult::bought, 170, 560, 0, 330},    // level 3 -> 4 at threshold 3
+      {350, 0, 169, HeroBuyResult::shortOfGold, 170, 350, 0, 169},  // nothing spent
       {1400, 1, 50, HeroBuyResult::unavailable, 0, 1400, 1, 50},  // the top: no wipe, gift kept
   };
   for (const auto& c : cases) {
@@ -148,10 +148,10 @@ TEST_F(HeroScreensTest, CardLevelUpButtonBuysOrOpensTheShop) {
   HeroCard* card = openCard(room.ptr(), 0);
   ASSERT_TRUE(card);
   EXPECT_EQ(UserData::shared().get_string("newlabelhs0"), "yes");
-  ScoreCounter::shared().setMoney(currency::kGold, 5, true);
-  EXPECT_EQ(textAt(card, "info/menu/levelup/normal/cost"), "1");
+  ScoreCounter::shared().setMoney(currency::kGold, 100, true);
+  EXPECT_EQ(textAt(card, "info/menu/levelup/normal/cost"), "80");
   card->get_callback_by_description("levelup")(nullptr);
-  EXPECT_EQ(gold(), 4);
+  EXPECT_EQ(gold(), 20);
   EXPECT_EQ(textAt(card, "info/head/level/level"), "2") << "card not refreshed";
   EXPECT_EQ(textAt(card, "info/skills/reset/points"), "2");
   EXPECT_EQ(textAt(room->heroButton(0), "head/level/level"), "2") << "room button not refreshed";
@@ -313,6 +313,10 @@ TEST_F(HeroScreensTest, RosterSkipsHeroSevenInTheRoomAndTheOlderWindow) {
   // hero2 has not joined: its button says so and offers no training.
   EXPECT_TRUE(visible(room->heroButton(1), "lock"));
   EXPECT_FALSE(visible(room->heroButton(1), "menu_train"));
+  // Its lock line takes the place of the squad mark (the two were drawn over each other).
+  EXPECT_FALSE(visible(room->heroButton(1), "command_in"));
+  EXPECT_FALSE(visible(room->heroButton(1), "command_out"));
+  EXPECT_TRUE(visible(room->heroButton(0), "command_in"));
   EXPECT_TRUE(visible(room->heroButton(0), "menu_train")) << "hero1 has a point to spend";
   EXPECT_TRUE(visible(room->heroButton(0), "new"));
 

@@ -44,7 +44,7 @@ TEST(HeroesE2E, MapToHeroRoomToCardSkillAndLevelAreSaved) {
   EXPECT_EQ(value("newlabelhs0"), "yes") << "Captain Rook's card was never opened";
   EXPECT_EQ(value("hero_pointshero10"), "1") << "his skill point was not spent";
   EXPECT_FLOAT_EQ(std::stof(value("hero_exphero1").empty() ? "0" : value("hero_exphero1")), 120.f) << "no level bought";
-  EXPECT_EQ(value("scores_1"), "299") << "the level costs one gold";
+  EXPECT_EQ(value("scores_1"), "220") << "the level costs 80 gold";
   fs::remove_all(dir);
 }
 

@@ -4,6 +4,7 @@
 
 #include "UiKitFixture.h"
 
+#include "engine/Audio.h"
 #include "engine/PvrCcz.h"
 #include "framework/ImageManager.h"
 #include "framework/SmartScene.h"
@@ -90,4 +91,36 @@ TEST_F(RouleteTest, FiveTicketsOpenTheWheelOnTheMap) {
     frames(30);
     EXPECT_EQ(smart->getLayerStack().size(), 1u);
   }
+}
+
+TEST_F(RouleteTest, ASpinTicksSlowlyAtBothEndsAndQuicklyInTheMiddle) {
+  // A 4 s spin: floor(4 * 4 - 2) = 14 ticks around the middle tick 7.
+  const std::vector<float> pauses = RouleteLayer::tickPauses(4);
+  ASSERT_EQ(pauses.size(), 14u);
+  EXPECT_NEAR(pauses[0], 4.f / 14 * 1.9f, 1e-5);
+  EXPECT_NEAR(pauses[7], 4.f / 14 * 0.5f, 1e-5);
+  EXPECT_NEAR(pauses[13], 4.f / 14 * (1.4f * 216.f / 343.f + 0.5f), 1e-5);
+  EXPECT_GT(pauses[3], pauses[6]);
+  EXPECT_LT(pauses[8], pauses[11]);
+  for (float d : {0.f, 0.7f, -1.f}) EXPECT_TRUE(RouleteLayer::tickPauses(d).empty()) << d;
+  EXPECT_EQ(RouleteLayer::tickPauses(0.8f).size(), 1u);
+
+  // The shipped spin (4 s) plays its ticks through the audio engine while the wheel turns.
+  auto ticks = [] {
+    int n = 0;
+    for (const auto& [id, effect] : engine::Audio::getInstance()->getEffects())
+      n += effect.path.find("/tick.") != std::string::npos;
+    return n;
+  };
+  const int before = ticks();
+  ScoreCounter::shared().setMoney(currency::kTickets, 5, true);
+  RouleteLayer* wheel = openWheel();
+  ASSERT_TRUE(wheel);
+  wheel->spin();
+  frames(60);
+  const int early = ticks() - before;
+  EXPECT_GE(early, 1);
+  EXPECT_LT(early, 14);
+  frames(300);
+  EXPECT_EQ(ticks() - before, 14);
 }

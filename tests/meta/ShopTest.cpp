@@ -3,6 +3,9 @@
 // the map's no-fuel dialog leading to the fuel tab.
 #include "UiKitFixture.h"
 
+#include <algorithm>
+
+#include "engine/Log.h"
 #include "engine/PvrCcz.h"
 #include "framework/ImageManager.h"
 #include "framework/SmartScene.h"
@@ -84,6 +87,22 @@ TEST_F(ShopTest, VideosPayTheirProductAndFuelStopsAtTheCapacity) {
     ShopLayer2::videoResult(c.success, c.kind, nullptr);
     EXPECT_EQ(score.getMoney(c.kind), c.balance + c.paid);
   }
+}
+
+TEST_F(ShopTest, AVideoOfferWithoutAnyVideoSaysSo) {
+  // Nothing registered: the null ads service has no video and answers "not watched" at once.
+  runEmptyScene();
+  ShopLayer2::dispatch_query("shop:2,index:1,tab:1")(nullptr);
+  ShopLayer2* shop = openShop();
+  ASSERT_TRUE(shop);
+  std::vector<std::string> lines;
+  auto previous = engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+  const int gold = ScoreCounter::shared().getMoney(currency::kGold);
+  shop->get_callback_by_description("video:gold")(nullptr);
+  engine::setLogSink(previous);
+  EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), gold);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), ": No ads available. Please try again later."), lines.end())
+      << "the button did nothing the player could see";
 }
 
 TEST_F(ShopTest, ThePendingGiftPaysOnce) {

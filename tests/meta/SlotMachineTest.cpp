@@ -64,6 +64,10 @@ TEST_F(SlotTest, ASpinTakesTheStakeAndStopsWithItsPrize) {
   EXPECT_TRUE(slots->isSpinning());
   EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), 30);
   slots->disappearance();  // refused while the reels run
+  // A "get" while they run pays nothing: the sections of the last spin (three sevens at the
+  // start) would pay 20 times the running stake.
+  slots->get_callback_by_description("get")(nullptr);
+  EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kGold), 30);
   for (int i = 0; i < 900 && slots->isSpinning(); ++i) frames(1);
   ASSERT_FALSE(slots->isSpinning());
   const int win = slots->multiplierFor(slots->sections()) * 10;
