@@ -130,11 +130,10 @@ IntrusivePtr<DailyRewardInstant> DailyRewardInstant::create() {
 }
 
 DailyReward::Gift DailyRewardInstant::generateGift() {
-  if (isGiftedYesterday())
-    incComboCount();
-  else
-    resetComboCount();
-  const int streak = getComboCount();
+  // The streak is stored only when the gift is taken: a window that is shown again the same day
+  // (the game closed while it was up) offers the same gift instead of moving the streak on.
+  streak_ = isGiftedYesterday() ? getComboCount() + 1 : 0;
+  const int streak = streak_;
   const int n = static_cast<int>(gifts_.size());
   if (streak < n) return gifts_[static_cast<size_t>(streak)];
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -147,7 +146,7 @@ bool DailyRewardInstant::init() {
   std::vector<std::string> names{"win_type", "win_count"};
   xmlLoader::macros::set("win_type", toStr(gift_.first));
   xmlLoader::macros::set("win_count", toStr(gift_.second));
-  const int streak = getComboCount();
+  const int streak = streak_;
   for (size_t i = 1; i <= gifts_.size(); ++i) {
     const std::string box = "box" + toStr(static_cast<int>(i));
     xmlLoader::macros::set(box + "_active", static_cast<int>(i) - 1 <= streak ? "1" : "0");
@@ -187,6 +186,7 @@ void DailyRewardInstant::cb_close(engine::Ref*) {
   closed_ = true;
   IntrusivePtr<DailyRewardInstant> keep(this);
   playOutro();
+  UserData::shared().write<int>("GameOpenComboCount", streak_);
   giveGift();
 }
 

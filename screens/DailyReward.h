@@ -56,9 +56,12 @@ class DailyRewardInstant : public DailyReward {
   void playOutro();
   void cb_close(engine::Ref* sender);
   MenuCallback get_callback_by_description(const std::string& description) override;
+  // The streak this window's gift belongs to; stored when the gift is taken.
+  int streak() const { return streak_; }
 
  private:
   bool closed_ = false;
+  int streak_ = 0;
 };
 
 class DailyRewardRoulette : public DailyReward {

@@ -437,3 +437,53 @@ TEST_F(HeroScreensTest, LaunchWindowsShowTheSquadPanelAndItsButtonsOpenTheRoom) 
   ASSERT_TRUE(early);
   EXPECT_FALSE(early->getChildByPath("window/squad")->isVisible());
 }
+
+namespace {
+// A node's box in world space, a little inside its edges (glyph boxes carry some air).
+Rect worldBox(engine::Node* n) {
+  const Rect b = n->getBoundingBox();
+  engine::Node* parent = n->getParent();
+  Point lo = parent->convertToWorldSpace(Point(b.getMinX(), b.getMinY()));
+  Point hi = parent->convertToWorldSpace(Point(b.getMaxX(), b.getMaxY()));
+  const float inset = 2;
+  return Rect(std::min(lo.x, hi.x) + inset, std::min(lo.y, hi.y) + inset, std::fabs(hi.x - lo.x) - 2 * inset,
+              std::fabs(hi.y - lo.y) - 2 * inset);
+}
+}  // namespace
+
+TEST_F(HeroScreensTest, RoomButtonsShowTheirPartsSideBySideInsideThePaper) {
+  // Both faces of a button: hero1 with a point to spend and hero2 not joined yet, then hero1
+  // with nothing to spend (the video row) once its point is spent.
+  auto room = openRoom();
+  auto check = [&](int number) {
+    mlMenuItem* button = room->heroButton(number);
+    ASSERT_TRUE(button);
+    const Rect plate = worldBox(button);
+    // The cream paper of the plate: 20 units inside its 250 x 380 frame.
+    const Rect paper(plate.getMinX() + 18, plate.getMinY() + 18, plate.size.width - 36, plate.size.height - 36);
+    std::vector<std::pair<std::string, Rect>> shown;
+    for (const char* path : {"portrait", "command_in/text", "command_out", "head/name", "head/desc", "fightparams/attack",
+                             "fightparams/armor", "fightparams/health", "fightparams/i_speed", "fightparams/speed",
+                             "fightparams/i_attack", "menu_hp/hp/back", "menu_train/text", "menu_hp/text",
+                             "menu_hp/watchvideo", "lock/text"}) {
+      engine::Node* n = button->getChildByPath(path);
+      bool visibleHere = n != nullptr;
+      for (engine::Node* p = n; visibleHere && p && p != button; p = p->getParent()) visibleHere = p->isVisible();
+      if (!visibleHere) continue;
+      const Rect box = worldBox(n);
+      if (box.size.width <= 0 || box.size.height <= 0) continue;  // an empty text
+      EXPECT_TRUE(paper.containsPoint(Point(box.getMinX(), box.getMinY())) &&
+                  paper.containsPoint(Point(box.getMaxX(), box.getMaxY())))
+          << heroName(number) << ": " << path << " leaves the paper";
+      for (const auto& [other, otherBox] : shown)
+        EXPECT_FALSE(box.intersectsRect(otherBox)) << heroName(number) << ": " << path << " covers " << other;
+      shown.emplace_back(path, box);
+    }
+  };
+  check(0);
+  check(1);
+  HeroExp::shared().setSkills(heroName(0), {1, 0, 0, 0, 0});
+  room->fetchList();
+  ASSERT_TRUE(visible(room->heroButton(0), "menu_hp/watchvideo"));
+  check(0);
+}

@@ -61,9 +61,18 @@ TEST_F(DailyTest, StreakOfCalendarDaysChoosesTheGift) {
     auto window = DailyRewardInstant::create();
     ASSERT_TRUE(window);
     ASSERT_EQ(window->gifts().size(), 7u);
-    EXPECT_EQ(DailyReward::getComboCount(), c.expectedStreak);
+    EXPECT_EQ(window->streak(), c.expectedStreak);
     if (c.expectedGift >= 0) EXPECT_EQ(window->gift(), window->gifts()[static_cast<size_t>(c.expectedGift)]);
     EXPECT_FALSE(xmlLoader::macros::isExist("box1_active"));
+    // Shown again before it was taken (the game closed meanwhile): the same day of the streak.
+    auto again = DailyRewardInstant::create();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->streak(), c.expectedStreak);
+    if (c.expectedGift >= 0) EXPECT_EQ(again->gift(), window->gift());
+    EXPECT_EQ(DailyReward::getComboCount(), c.streak) << "stored before the gift was taken";
+    again->cb_close(nullptr);
+    EXPECT_EQ(DailyReward::getComboCount(), c.expectedStreak);
+    EXPECT_EQ(afterRestart("GameOpenComboCount"), toStr(c.expectedStreak));
   }
   // The same calendar day a year ago is not today.
   std::tm tm{};
