@@ -130,7 +130,10 @@ bool MenuCreateTower::init() {
       buttons_[tower] = item;
       item->setCallback([this](engine::Ref* b) { onActivate(b, true); });
     }
-    if (UserData::shared().tower_upgradeLevel(tower) == 0) setBlockButton(item);
+    if (UserData::shared().tower_upgradeLevel(tower) == 0) {
+      setBlockButton(item);
+      blocked_.insert(tower);
+    }
   }
   preview_ = getChildByName("preview");
   desc_ = getChildByName("desc");
@@ -156,6 +159,7 @@ void MenuCreateTower::setBlockButton(mlMenuItem* button) {
 void MenuCreateTower::onBlocked(engine::Ref*) { disappearance(); }
 
 void MenuCreateTower::addExludedTower(const std::string& name) {
+  blocked_.insert(name);
   setBlockButton(getTowerButton(name, true));
   setBlockButton(getTowerButton(name, false));
 }

@@ -3,6 +3,7 @@
 // dig out an inactive place. Every action takes two presses: the first shows a confirm
 // button in its place, the second carries it out through the board.
 #include <map>
+#include <set>
 #include <string>
 
 #include "app/GameTypes.h"
@@ -34,6 +35,8 @@ class MenuCreateTower : public ScrollMenu {
   mlMenuItem* getConfirm() const { return confirm_; }
   mlMenuItem* getConfirmUn() const { return confirmUn_; }
   mlMenuItem* getTowerButton(const std::string& name, bool affordable) const;
+  // Not buildable here: locked in the laboratory or excluded by the level.
+  bool isTowerBlocked(const std::string& name) const { return blocked_.count(name) != 0; }
 
  private:
   bool closed_ = true;
@@ -48,6 +51,7 @@ class MenuCreateTower : public ScrollMenu {
   Point clickPoint_;
   Point descPos_;
   bool observing_ = false;
+  std::set<std::string> blocked_;
 };
 
 class MenuTower : public ScrollMenu {

@@ -22,6 +22,7 @@
 #include "framework/Text.h"
 #include "framework/mlMenuItem.h"
 #include "framework/xmlLoader.h"
+#include "gamescene/AutoPlayer.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/UserData.h"
@@ -866,8 +867,17 @@ void MapLayer::addKeyListener() {
       cb_back(nullptr);
       return;
     }
-    // Developer devices in test mode: F2 grants the whole campaign.
-    if (code == engine::EventKeyboard::KeyCode::KEY_F2 && isTestDevice() && isTestModeActive()) grantTestProgress();
+    // Developer devices in test mode: F2 grants the whole campaign; F3 starts or stops the
+    // automatic player, F4 the same with the lives kept up.
+    if (!isTestDevice() || !isTestModeActive()) return;
+    if (code == engine::EventKeyboard::KeyCode::KEY_F2) grantTestProgress();
+    if (code == engine::EventKeyboard::KeyCode::KEY_F3 || code == engine::EventKeyboard::KeyCode::KEY_F4) {
+      AutoPlayer& player = AutoPlayer::shared();
+      if (player.isRunning())
+        player.stop();
+      else
+        player.start(code == engine::EventKeyboard::KeyCode::KEY_F4);
+    }
   };
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 }

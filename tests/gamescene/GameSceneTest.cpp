@@ -12,6 +12,7 @@
 #include "framework/ImageManager.h"
 #include "framework/MenuItemTextBG.h"
 #include "framework/SmartScene.h"
+#include "gamescene/AutoPlayer.h"
 #include "gamescene/DialogRestartGame.h"
 #include "gamescene/GameGS.h"
 #include "gamescene/GamePauseLayer.h"
@@ -610,6 +611,37 @@ TEST_F(GameSceneTest, SceneParameterChoosesTheOlderWindow) {
   auto* window = top<VictoryMenu>(smart(gs));
   ASSERT_TRUE(window);
   EXPECT_FALSE(window->isVictory());
+}
+
+TEST_F(GameSceneTest, AutoPlayerBuildsCallsTheWavesAndLeavesTheFinishedLevel) {
+  GameGS* gs = enterLevel();
+  GameBoard& board = gs->getGameBoard();
+  struct Stop {
+    ~Stop() { AutoPlayer::shared().stop(); }
+  } stop;
+  AutoPlayer::shared().start(true);
+  auto towers = [&board] {
+    int n = 0;
+    for (auto& u : board.getUnits()) n += u->getType() == UnitType::tower;
+    return n;
+  };
+  frames(65);  // its first step, a second after the start
+  EXPECT_EQ(towers(), 1);
+  EXPECT_EQ(gears(), 150);  // the gun (50) on the first free place
+  EXPECT_EQ(ScoreCounter::shared().getMoney(currency::kLives), AutoPlayer::kKeptLives);
+  // The first wave has no countdown: called at once.
+  EXPECT_TRUE(gs->getWaveIcons().empty());
+  EXPECT_EQ(WaveGenerator::shared().getWaveIndex(), 1);
+  frames(60);
+  EXPECT_EQ(towers(), 2);
+  // It plays to the end, closes the result window and so leaves the level.
+  bool left = false;
+  for (int s = 0; s < 240 && !left; ++s) {
+    frames(60);
+    left = director->getRunningScene() == base;
+  }
+  EXPECT_TRUE(left);
+  EXPECT_EQ(UserData::shared().level_getCountPassed(), 1);
 }
 
 TEST_F(GameSceneTest, DeveloperButtonsAndKeysOnATestDevice) {

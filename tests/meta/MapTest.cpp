@@ -4,6 +4,7 @@
 
 #include "MapFixture.h"
 
+#include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/PvrCcz.h"
 #include "engine/Sprite.h"
@@ -12,10 +13,12 @@
 #include "framework/SmartScene.h"
 #include "framework/Text.h"
 #include "framework/mlMenuItem.h"
+#include "gamescene/AutoPlayer.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "screens/LaunchLevelLayer.h"
 #include "screens/LoadLevelScene.h"
+#include "screens/MainGS.h"
 #include "screens/MapLayer.h"
 #include "screens/ScoreLayer.h"
 #include "services/Leaderboard.h"
@@ -335,4 +338,39 @@ TEST_F(MapTest, SecondLaunchWindowSwitchesModesAndShowsTheBestStars) {
   ASSERT_TRUE(survival);
   EXPECT_EQ(survival->mode(), 3);
   EXPECT_FALSE(survival->getChildByPath("normal")) << "the survival form offers survival only";
+}
+
+TEST_F(MapTest, DeveloperKeyStartsTheAutoPlayerOnTheCurrentLevel) {
+  std::string id;
+  std::getline(std::ifstream("/etc/machine-id"), id);
+  if (id.empty()) GTEST_SKIP() << "this machine has no identifier";
+  setPassed(2);
+  openMap();
+  auto* keys = director->getEventDispatcher();
+  // Not a test device: the key does nothing.
+  keys->keyTap(engine::EventKeyboard::KeyCode::KEY_F3);
+  EXPECT_FALSE(AutoPlayer::shared().isRunning());
+
+  Config::set("testDevices", id);
+  setTestModeActive(true);
+  keys->keyTap(engine::EventKeyboard::KeyCode::KEY_F4);
+  ASSERT_TRUE(AutoPlayer::shared().isRunning());
+  EXPECT_TRUE(AutoPlayer::shared().keepsLives());
+  frames(65);
+  // A second later the first level not yet passed loads, in normal mode.
+  auto* loading = dynamic_cast<LoadLevelScene*>(director->getRunningScene());
+  ASSERT_TRUE(loading);
+  EXPECT_EQ(loading->levelIndex(), 2);
+  director->popScene();
+  frames(2);
+  keys->keyTap(engine::EventKeyboard::KeyCode::KEY_F4);  // again: stops
+  EXPECT_FALSE(AutoPlayer::shared().isRunning());
+  // With every level passed there is nothing left to play.
+  setPassed(map->locationsCount());
+  keys->keyTap(engine::EventKeyboard::KeyCode::KEY_F3);
+  frames(65);
+  EXPECT_FALSE(AutoPlayer::shared().isRunning());
+  EXPECT_EQ(director->getRunningScene(), scene.ptr());
+  setTestModeActive(false);
+  AutoPlayer::shared().stop();
 }
