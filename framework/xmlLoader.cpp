@@ -45,6 +45,20 @@ class NameTable {
     if ((count_ + 1) * 2 > slots_.size()) grow();
     place(name, id);
   }
+  // A booking: like insert, but a name only remembered as unknown (met in a layout before
+  // its owner booked it) takes the booked id, or it would stay unknown for good.
+  void book(const std::string& name, int id) {
+    size_t len;
+    uint32_t h = hash(name.c_str(), len);
+    for (size_t i = h & (slots_.size() - 1); slots_[i].used; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[i];
+      if (s.hash == h && s.name == name) {
+        if (s.id == xmlLoader::kUnknown) s.id = id;
+        return;
+      }
+    }
+    insert(name, id);
+  }
 
  private:
   struct Slot {
@@ -346,7 +360,7 @@ void xmlLoader::load_children(Node* parent, const pugi::xml_node& section) {
 
 // ---- properties ----------------------------------------------------------------------
 
-void xmlLoader::bookProperty(const std::string& name, int id) { propertyNames().insert(name, id); }
+void xmlLoader::bookProperty(const std::string& name, int id) { propertyNames().book(name, id); }
 
 namespace {
 

@@ -947,6 +947,7 @@ void GameGS::onClickByObject(Unit* unit) {
       menuTower_->setUnit(IntrusivePtr<Unit>(unit));
       menuTower_->appearance();
       selectedTower_ = unit;
+      levelTutorialEvent(board_, "_selecttower");
     }
     if (currentMode_ == TouchMode::hero) setTouchNormal();
   } else if (auto* hero = dynamic_cast<Hero*>(unit)) {

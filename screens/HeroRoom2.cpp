@@ -250,8 +250,10 @@ void HeroRoom2::openHeroCard(engine::Ref* sender, int number) {
   runAction(engine::Sequence::create(engine::DelayTime::create(0.2f), engine::CallFunc::create([keep, number, button] {
     if (keep->card_ || !keep->isRunning()) return;
     keep->card_ = HeroCard::create(keep.ptr(), number, button.ptr());
-    if (keep->card_) pushOnScene(keep->card_.ptr());
-    else keep->runEvent("closecard");  // no card: the buttons come back
+    if (keep->card_) {
+      pushOnScene(keep->card_.ptr());
+      dispatchTutorialEvent("heroroom_opencard");
+    } else keep->runEvent("closecard");  // no card: the buttons come back
   })));
 }
 

@@ -115,6 +115,9 @@ TEST_F(Loader, UnknownPropertyIsLoggedAndOfferedToTheNode) {
   EXPECT_TRUE(log_once_was_logged("property with name[0] not dispathed node by name[]"));
   xmlLoader::bookProperty("pos", 999);  // an existing name keeps its id
   EXPECT_EQ(xmlLoader::strToPropertyType("pos"), xmlLoader::kPos);
+  // A name met before its owner booked it gets the booked id all the same.
+  xmlLoader::bookProperty("alsounknown", 998);
+  EXPECT_EQ(xmlLoader::strToPropertyType("alsounknown"), 998);
 }
 
 TEST_F(Loader, ParamCollectionFileShapesMix) {
