@@ -190,6 +190,8 @@ void LoadLevelScene::onEnter() {
     if (auto n = getChildByTag(kLoaderTag)) n->removeFromParent();
     loader_.reset();
     runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(2.0f), engine::CallFunc::create([] {
+      // The level is gone by now: its sheets and the pictures nothing shows any more go too.
+      ImageManager::shared().unloadReservedPlists();
       engine::Director::getInstance()->popScene();
     })));
   }

@@ -1,32 +1,50 @@
 // The campaign currency bar over a level: the pause and result windows put it along the top
 // edge, where the level's own score panel and interface buttons sit. While it is shown nothing
 // of the level may be drawn under it, and once it goes the level's panel comes back.
-#include "LevelFixture.h"
+#include "../screens/ScreensFixture.h"
 
 #include <vector>
 
+#include "app/Config.h"
 #include "app/ValueConvert.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "framework/ImageManager.h"
 #include "framework/SmartScene.h"
+#include "gamescene/GameGS.h"
 #include "gamescene/GamePauseLayer.h"
 #include "gamescene/LevelStatisticLayer.h"
 #include "gamescene/ScoresNode.h"
 #include "progress/ScoreCounter.h"
 #include "screens/ScoreLayer.h"
+#include "units/mlTowersInfo.h"
 
 namespace {
 
-struct CurrencyBarTest : FixtureLevelTest {
+// The battle fixture level (the data the game-scene tests use).
+struct CurrencyBarTest : ScreensTest {
   void SetUp() override {
-    FixtureLevelTest::SetUp();
+    ScreensTest::SetUp();
     ImageManager::shared().load_plist("images/ui.plist", "ui");
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), std::string(KELVARO_FIXTURES) + "/board/");
+    files->setSearchPaths(paths);
+    Config::set("useHero", "no");
+    mlUnitInfo::shared().clear();
+    mlTowersInfo::shared().load();
+    director->runWithScene(engine::Scene::create());
+    frames(1);
   }
   GameGS* level() {
-    GameGS* gs = enterLevel();
+    IntrusivePtr<engine::Scene> scene = GameGS::createScene();
+    EXPECT_TRUE(scene);
+    GameGS::getInstance()->getGameBoard().loadLevel(0, GameMode::normal);
+    director->pushScene(scene);
+    frames(2);
     EXPECT_TRUE(framesUntil([] { return GameGS::getInstance()->getTouchMode() == TouchMode::normal; }));
-    return gs;
+    return GameGS::getInstance();
   }
   static bool shown(engine::Node* n) {
     for (; n; n = n->getParent())

@@ -259,6 +259,7 @@ TEST_F(MapTest, LoadingSceneRunsTheGameAndReturnsToTheMap) {
   framesUntil([&] { return director->getRunningScene() != loading; });
   ASSERT_TRUE(game) << "loading never finished";
   EXPECT_EQ(director->getRunningScene(), game.ptr());
+  EXPECT_TRUE(ImageManager::shared().isAtlasLoaded("images/effects/splash.plist")) << "the level's sheet";
   EXPECT_EQ(builtIndex, 0);
   EXPECT_EQ(builtMode, 1);
 
@@ -269,6 +270,7 @@ TEST_F(MapTest, LoadingSceneRunsTheGameAndReturnsToTheMap) {
   EXPECT_EQ(director->getRunningScene(), loading);
   frames(130);
   EXPECT_EQ(director->getRunningScene(), scene.ptr());
+  EXPECT_FALSE(ImageManager::shared().isAtlasLoaded("images/effects/splash.plist")) << "unloaded after the level";
   frames(2);
   EXPECT_EQ(UserData::shared().get<int>("lastgameresult"), 0);
   EXPECT_EQ(afterRestart("lose_counter"), "1");
