@@ -3,6 +3,7 @@
 // player who builds nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <list>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "app/Config.h"
 #include "app/ValueConvert.h"
+#include "board/GameBoard.h"
 #include "board/LevelSimulator.h"
+#include "board/WaveGenerator.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/ImageManager.h"
@@ -136,3 +139,28 @@ TEST_F(CampaignTest, ConfiguredMapSizeIsTheSizeOfEveryLevelMap) {
 }
 
 }  // namespace
+
+// The juggernaut's wreck lets two scrappers loose: they walk on along its road from where it
+// fell and each pays what it paid.
+TEST_F(CampaignTest, TheJuggernautsWreckLetsTwoScrappersLoose) {
+  GameBoard board;
+  board.loadLevel(4, GameMode::normal);
+  WaveGenerator::shared().pause();  // the level's own waves stay at the gate
+  IntrusivePtr<Unit> juggernaut = board.createCreep("juggernaut", RouteSubType::main, 0);
+  ASSERT_TRUE(juggernaut);
+  juggernaut->setCost(40);
+  for (int i = 0; i < 300; ++i) board.update(1.f / 30);  // well into the map
+  const Point fell = juggernaut->getPosition();
+  juggernaut->setCurrentHealth(0);
+  board.update(1.f / 30);
+  std::vector<Unit*> scrappers;
+  for (auto& u : board.getUnits())
+    if (u->getName() == "scrapper") scrappers.push_back(u);
+  ASSERT_EQ(scrappers.size(), 2u);
+  for (Unit* s : scrappers) {
+    EXPECT_EQ(s->getCost(), 40u);
+    EXPECT_LT(std::hypot(s->getPosition().x - fell.x, s->getPosition().y - fell.y), 40.f);
+    EXPECT_FALSE(s->getMover().getRoute().empty());
+  }
+  board.clear();
+}

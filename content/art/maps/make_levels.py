@@ -34,6 +34,8 @@ def lanes(points, off):
     return out
 
 # wave: (delayonewave, [(creep, count, delay, score, healthrate, routeindex), ...])
+# A creep spawned on another's death pays that creep's score: the juggernaut scores 40, and so
+# does each of the two scrappers its wreck lets loose (120 in all).
 LEVELS = [
   dict(title="Dusty Crossing", seed=1,
        routes=[("earth", [(-40, 560), (250, 560), (250, 330), (560, 330), (560, 600), (860, 600), (860, 300), (1180, 300)])],
@@ -101,7 +103,7 @@ LEVELS = [
               (25, [("runner", 16, 0.7, 7, 1.5, 0), ("crusher", 3, 2.5, 30, 1.4, 0)]),
               (30, [("scrapper", 18, 0.8, 8, 1.6, 0), ("crusher", 5, 2.2, 30, 1.5, 0)]),
               (30, [("crusher", 6, 2, 30, 1.6, 0), ("runner", 16, 0.6, 7, 1.7, 0)]),
-              (35, [("scrapper", 12, 0.8, 8, 1.8, 0), ("juggernaut", 1, 4, 120, 1, 0), ("runner", 12, 0.6, 7, 1.8, 0)])],
+              (35, [("scrapper", 12, 0.8, 8, 1.8, 0), ("juggernaut", 1, 4, 40, 1, 0), ("runner", 12, 0.6, 7, 1.8, 0)])],
        hardrate=1.1),
   dict(title="Last Depot", hp=0.42, seed=6,
        routes=[("earth", [(-40, 640), (360, 640), (360, 440), (760, 440), (760, 300), (1180, 300)]),
@@ -115,8 +117,8 @@ LEVELS = [
               (25, [("crusher", 4, 2.5, 30, 1.4, 0), ("crusher", 4, 2.5, 30, 1.4, 1)]),
               (25, [("drone", 12, 0.8, 9, 1.5, 2), ("runner", 14, 0.7, 7, 1.5, 1)]),
               (30, [("scrapper", 16, 0.8, 8, 1.7, 0), ("crusher", 5, 2, 30, 1.6, 1), ("drone", 10, 0.9, 9, 1.6, 2)]),
-              (30, [("juggernaut", 1, 3, 120, 1.1, 0), ("runner", 16, 0.6, 7, 1.8, 1), ("crusher", 5, 2, 30, 1.7, 0)]),
-              (35, [("juggernaut", 1, 3, 120, 1.3, 1), ("juggernaut", 1, 3, 120, 1.3, 0), ("drone", 14, 0.7, 9, 1.8, 2), ("scrapper", 16, 0.6, 8, 1.9, 0)])],
+              (30, [("juggernaut", 1, 3, 40, 1.1, 0), ("runner", 16, 0.6, 7, 1.8, 1), ("crusher", 5, 2, 30, 1.7, 0)]),
+              (35, [("juggernaut", 1, 3, 40, 1.3, 1), ("juggernaut", 1, 3, 40, 1.3, 0), ("drone", 14, 0.7, 9, 1.8, 2), ("scrapper", 16, 0.6, 8, 1.9, 0)])],
        hardrate=1.1),
   # Survival grounds: played only in survival mode, from their own flags on the campaign map
   # (level index = number of campaign levels + the survival location's number).
@@ -131,7 +133,7 @@ LEVELS = [
               (25, [("scrapper", 12, 1.1, 8, 1.2, 0), ("crusher", 2, 3, 30, 1.1, 0)]),
               (25, [("drone", 10, 1.0, 9, 1.2, 1), ("runner", 12, 0.8, 7, 1.3, 0)]),
               (30, [("crusher", 4, 2.5, 30, 1.3, 0), ("scrapper", 14, 0.9, 8, 1.4, 0), ("drone", 6, 1.2, 9, 1.3, 1)]),
-              (30, [("juggernaut", 1, 3, 120, 1, 0), ("runner", 16, 0.7, 7, 1.5, 0), ("drone", 10, 0.9, 9, 1.5, 1)])],
+              (30, [("juggernaut", 1, 3, 40, 1, 0), ("runner", 16, 0.7, 7, 1.5, 0), ("drone", 10, 0.9, 9, 1.5, 1)])],
        hardrate=1.1),
   dict(title="Scrapyard Fork", hp=0.8, seed=8, survival=True,
        routes=[("earth", [(-40, 180), (400, 180), (400, 420), (760, 420), (760, 640), (1180, 640)]),
@@ -145,7 +147,7 @@ LEVELS = [
               (25, [("crusher", 3, 3, 30, 1.1, 0), ("crusher", 3, 3, 30, 1.1, 1)]),
               (25, [("runner", 12, 0.8, 7, 1.3, 0), ("drone", 10, 1.0, 9, 1.2, 2), ("scrapper", 10, 1.0, 8, 1.3, 1)]),
               (30, [("crusher", 4, 2.5, 30, 1.4, 0), ("scrapper", 14, 0.9, 8, 1.5, 1), ("drone", 10, 0.9, 9, 1.4, 2)]),
-              (30, [("juggernaut", 1, 3, 120, 1.1, 0), ("juggernaut", 1, 3, 120, 1.1, 1), ("runner", 16, 0.6, 7, 1.6, 0)])],
+              (30, [("juggernaut", 1, 3, 40, 1.1, 0), ("juggernaut", 1, 3, 40, 1.1, 1), ("runner", 16, 0.6, 7, 1.6, 0)])],
        hardrate=1.1),
 ]
 
