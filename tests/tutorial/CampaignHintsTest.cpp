@@ -222,3 +222,33 @@ TEST_F(CampaignHintsTest, SixthLevelSpeedHintGoesWithATap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CampaignHintsTest, SecondLevelHeroHintThenTheFlakInTheBuildMenu) {
+  GameGS* gs = enterLevel(1);
+  ASSERT_EQ(shown(), "level2_hero");
+  // The portrait, then a point of the map: the hero is sent and the hint goes.
+  engine::Node* portrait = gs->getChildByPath("interface/menu/hero1");
+  ASSERT_TRUE(portrait);
+  tapScreen(portrait->getParent()->convertToWorldSpace(portrait->getPosition()));
+  tapScreen(Point(600, 300));
+  EXPECT_EQ(shown(), "");
+  EXPECT_EQ(used("level2_hero"), 2);
+  const Point at = freePlace(gs)->getPosition();
+  tapMap(gs, at);
+  ASSERT_TRUE(gs->getMenuCreateTower()->isOpen());
+  EXPECT_EQ(shown(), "level2_flak");
+  EXPECT_TRUE(gs->getMenuCreateTower()->getTowerButton("flak", true)) << "the hint names a tower the menu lacks";
+
+  // A player who goes for a place first: the hero hint gives way to the flak hint at once.
+  UserData::shared().write<int>("tutoriallevel2_hero", 0);
+  UserData::shared().write<int>("tutoriallevel2_flak", 0);
+  gs = enterLevel(1);
+  ASSERT_EQ(shown(), "level2_hero");
+  tapMap(gs, freePlace(gs)->getPosition());
+  EXPECT_EQ(shown(), "level2_flak");
+  EXPECT_EQ(used("level2_hero"), 2);
+}
+
+}  // namespace

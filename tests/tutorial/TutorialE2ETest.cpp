@@ -2,13 +2,14 @@
 // first level. On the map a hint points at the first flag, in the launch window at Normal; in
 // the level a hint points at a tower place; tapping the place brings the build hint, building
 // the tower the wave hint, calling the wave the landing-party hint, and landing a party ends it. The saved data counts
-// every step, so none shows again.
+// every step, so none shows again. A player back for the third level is shown the rubble, then the tesla coil.
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <png.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,9 +71,11 @@ struct TutorialE2E : ::testing::Test {
     if (!dir.empty()) fs::remove_all(dir);
   }
   // A new player (fresh save) with the taps (design points); returns the last frame.
-  Picture play(const std::string& taps, int frames) {
-    fs::remove_all(dir / "save");
-    fs::create_directories(dir / "save");
+  Picture play(const std::string& taps, int frames, bool freshSave = true) {
+    if (freshSave) {
+      fs::remove_all(dir / "save");
+      fs::create_directories(dir / "save");
+    }
     const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";
     const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 250 '" +
                             bin.string() + "' --data '" + (fs::path(KELVARO_BINARY_DIR) / "data").string() +
@@ -83,6 +86,24 @@ struct TutorialE2E : ::testing::Test {
     return readPng(dir / "shot.png");
   }
   std::string saved() const { return slurp(dir / "save" / "xmlfile_pugi.xml"); }
+  // A player who has passed the first two levels with their guides and taken today's gift.
+  void savedAfterTwoLevels() {
+    fs::remove_all(dir / "save");
+    fs::create_directories(dir / "save");
+    std::ofstream out(dir / "save" / "xmlfile_pugi.xml");
+    out << "<?xml version=\"1.0\"?>\n<root>\n";
+    const std::pair<const char*, std::string> values[] = {
+        {"eula_accept", "yes"}, {"level_passed", "2"}, {"scores_3", "10"},
+        {"tower_upgrade_levelgun", "1"}, {"tower_upgrade_levelcannon", "1"},
+        {"tower_upgrade_levelflak", "1"}, {"tower_upgrade_leveltesla", "1"},
+        {"map_level_0_pathshowed", "1"}, {"map_level_1_pathshowed", "1"}, {"map_level_2_pathshowed", "1"},
+        {"GameOpenComboCount", "0"}, {"GameOpenLastTime", std::to_string(std::time(nullptr))},
+        {"tutorialmap_firstflag", "2"}, {"tutorialmap_launch", "2"}, {"tutoriallevel1_place", "2"},
+        {"tutoriallevel1_build", "2"}, {"tutoriallevel1_wave", "2"}, {"tutoriallevel1_skill", "2"},
+        {"tutoriallevel1_gears", "2"}, {"tutoriallevel2_hero", "2"}, {"tutoriallevel2_flak", "2"}};
+    for (const auto& [key, value] : values) out << "\t<" << key << " value=\"" << value << "\" />\n";
+    out << "</root>\n";
+  }
   static bool counter(const std::string& save, const std::string& name, int value) {
     return save.find("<tutorial" + name + " value=\"" + std::to_string(value) + "\"") != std::string::npos;
   }
@@ -135,6 +156,30 @@ TEST_F(TutorialE2E, NewPlayerIsGuidedToTheFirstTowerAndTheLandingParty) {
   EXPECT_FALSE(near(landed.at(344, 503), kPlateEdge));
   save = saved();
   EXPECT_TRUE(counter(save, "level1_skill", 2)) << save;
+}
+
+// Play, the third flag, Normal: the third level runs, the camera lands over its first road by
+// about frame 1000.
+const std::string kToThirdLevel = "--tap 443,203@100 --tap 567,180@200 --tap 765,260@300 --tap 708,395@360";
+
+TEST_F(TutorialE2E, ThirdLevelPointsAtTheRubbleThenAtTheTeslaCoil) {
+  // The arrow over the rubble (map 760,560, on the screen 760,348) and the plate at the top.
+  savedAfterTwoLevels();
+  Picture entered = play(kToThirdLevel, 1000, false);
+  ASSERT_GT(entered.w, 0);
+  EXPECT_TRUE(near(entered.at(760, 450), kArrow)) << std::hex << entered.at(760, 450);
+  EXPECT_TRUE(near(entered.at(344, 503), kPlateEdge)) << std::hex << entered.at(344, 503);
+  EXPECT_TRUE(counter(saved(), "level3_roads", 1)) << saved();
+
+  // A place tapped (map 430,570): the rubble hint goes, the build menu's hint takes the top.
+  savedAfterTwoLevels();
+  Picture menu = play(kToThirdLevel + " --tap 430,358@1000", 1040, false);
+  ASSERT_GT(menu.w, 0);
+  EXPECT_FALSE(near(menu.at(760, 450), kArrow));
+  EXPECT_TRUE(near(menu.at(344, 503), kPlateEdge)) << std::hex << menu.at(344, 503);
+  const std::string save = saved();
+  EXPECT_TRUE(counter(save, "level3_roads", 2)) << save;
+  EXPECT_TRUE(counter(save, "level3_tesla", 1)) << save;
 }
 
 }  // namespace
