@@ -103,10 +103,12 @@ SimulationResult simulateLevel(const SimulationOptions& options) {
   result.wavesTotal = WaveGenerator::shared().getWavesCount();
   std::vector<float> expBefore;
   std::vector<bool> wasDead;
+  std::vector<float> lastHealth;
   for (auto& h : board.getHeroes()) {
     result.heroes.push_back({h->getName()});
     expBefore.push_back(HeroExp::shared().getEXP(h->getName()));
     wasDead.push_back(false);
+    lastHealth.push_back(h->getCurrentHealth());
   }
 
   std::vector<Slot> slots;
@@ -170,9 +172,14 @@ SimulationResult simulateLevel(const SimulationOptions& options) {
     view.step(board, dt);
     board.update(dt);
     for (std::size_t i = 0; i < board.getHeroes().size() && i < result.heroes.size(); ++i) {
-      const bool dead = board.getHeroes()[i]->currentStateId() == MachineUnit::state_death;
+      const Hero& hero = *board.getHeroes()[i];
+      const bool dead = hero.currentStateId() == MachineUnit::state_death;
       if (dead && !wasDead[i]) ++result.heroes[i].deaths;
       wasDead[i] = dead;
+      // Health lost this frame (a dead hero counts as empty while his portrait refills).
+      const float health = dead ? 0.f : hero.getCurrentHealth();
+      if (health < lastHealth[i]) result.heroes[i].damageTaken += lastHealth[i] - health;
+      lastHealth[i] = health;
     }
     director->getScheduler()->update(dt);
     director->getActionManager()->update(dt);

@@ -30,6 +30,7 @@ struct SimulationHero {
   int kills = 0;
   int deaths = 0;
   float expGained = 0;  // kills and the level's reward, as stored at its end
+  float damageTaken = 0;  // health lost to the machines over the level
 };
 
 struct SimulationResult {

@@ -146,7 +146,7 @@ int run(const tool::Args& args) {
   if (o.has("actions")) j["actions"] = r.log;
   j["heroes"] = nlohmann::json::array();
   for (auto& h : r.heroes)
-    j["heroes"].push_back({{"name", h.name}, {"kills", h.kills}, {"deaths", h.deaths}, {"exp_gained", h.expGained}});
+    j["heroes"].push_back({{"name", h.name}, {"kills", h.kills}, {"deaths", h.deaths}, {"exp_gained", h.expGained}, {"damage_taken", h.damageTaken}});
   std::printf("%s\n", j.dump(2).c_str());
   if (!temp.empty()) {
     std::error_code ec;

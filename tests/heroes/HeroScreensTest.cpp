@@ -11,7 +11,9 @@
 #include "framework/SmartScene.h"
 #include "framework/Text.h"
 #include "progress/ScoreCounter.h"
+#include "progress/LevelParams.h"
 #include "screens/HeroProgress.h"
+#include "screens/HeroTestDrive.h"
 #include "screens/HeroRoom2.h"
 #include "screens/HeroesSquadNode.h"
 #include "screens/LaunchLevelLayer.h"
@@ -105,7 +107,8 @@ struct HeroScreensTest : ScreensTest {
 
 }  // namespace
 
-// Thresholds 0, 120, 300, 560, 900, 1400 (six levels); level-up costs 80, 120, 170, 230, 300 from level 1.
+// Thresholds 0, 120, 300, 560, 900, 1400, ... 10400 (fifteen levels); level-up costs 80, 120, 170, 230, 300, ...
+// from level 1.
 TEST_F(HeroScreensTest, BuyingALevelCostsGoldOrAFreeLevelUpAndIsSaved) {
   const struct {
     float exp;
@@ -119,7 +122,8 @@ TEST_F(HeroScreensTest, BuyingALevelCostsGoldOrAFreeLevelUpAndIsSaved) {
       {0, 0, 500, HeroBuyResult::bought, 80, 120, 0, 420},       // level 1 costs entry 1
       {350, 0, 500, HeroBuyResult::bought, 170, 560, 0, 330},    // level 3 -> 4 at threshold 3
       {350, 0, 169, HeroBuyResult::shortOfGold, 170, 350, 0, 169},  // nothing spent
-      {1400, 1, 50, HeroBuyResult::unavailable, 0, 1400, 1, 50},  // the top: no wipe, gift kept
+      {9500, 0, 2000, HeroBuyResult::bought, 1380, 10400, 0, 620},  // level 14 -> 15, the last one bought
+      {10400, 1, 50, HeroBuyResult::unavailable, 0, 10400, 1, 50},  // the top: no wipe, gift kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exp);
@@ -141,6 +145,31 @@ TEST_F(HeroScreensTest, BuyingALevelCostsGoldOrAFreeLevelUpAndIsSaved) {
   ScoreCounter::shared().setMoney(currency::kGold, 50, true);
   EXPECT_EQ(heroBuyLevel(1), HeroBuyResult::unavailable);
   EXPECT_FLOAT_EQ(exp(1), 0);
+}
+
+// Five skills of three steps and one point per level: the last of the fifteen levels trains
+// them all, and the test drive's threshold is that level's.
+TEST_F(HeroScreensTest, FifteenLevelsGiveAPointForEverySkillStep) {
+  HeroExp& he = HeroExp::shared();
+  ASSERT_EQ(he.getMaxLevel(), 15u);
+  float last = -1;
+  for (unsigned i = 0; i < he.getMaxLevel(); ++i) {
+    EXPECT_GT(he.getHeroLevelExtValue(i), last) << i;
+    last = he.getHeroLevelExtValue(i);
+    if (i >= 1) EXPECT_GT(he.getCostLevelup(i), 0.f) << "level " << i << " can be bought";
+  }
+  const float drive = he.getHeroLevelExtValue(HeroTestDriver::kDriveLevel);
+  EXPECT_FLOAT_EQ(drive, last);
+  setExp(0, drive);
+  HeroExp::shared().setSkills("hero1", std::vector<unsigned>(5, 0));
+  EXPECT_EQ(static_cast<int>(he.getLevel(drive)), 15);
+  EXPECT_EQ(heroFreePoints(0), 15);
+  HeroExp::shared().setSkills("hero1", std::vector<unsigned>(5, 3));
+  EXPECT_EQ(heroFreePoints(0), 0);
+  EXPECT_EQ(heroBuyLevelCost(0), 0) << "nothing above the top";
+  // Every campaign level, the survival grounds included, pays experience for finishing it.
+  for (unsigned level = 0; level < LevelParams::shared().getLevelCount(); ++level)
+    EXPECT_GT(he.getExpOnLevelFinished(level), 0.f) << level;
 }
 
 TEST_F(HeroScreensTest, CardLevelUpButtonBuysOrOpensTheShop) {
@@ -290,9 +319,9 @@ TEST_F(HeroScreensTest, VideoGivesATenthOfTheLevelsSpanOnlyOnSuccess) {
   videoSucceeds = true;
   auto panel = HeroesSquadNode::create();
   scene->getMainLayer()->addChild(panel.ptr());
-  setExp(0, 1500);
+  setExp(0, 10500);
   panel->get_callback_by_description("video1")(nullptr);
-  EXPECT_FLOAT_EQ(exp(0), 1500);
+  EXPECT_FLOAT_EQ(exp(0), 10500);
   const int asked = videosAsked;
   panel->get_callback_by_description("video2")(nullptr);  // slot 2 is empty
   EXPECT_EQ(videosAsked, asked);
