@@ -9,6 +9,7 @@
 #include "gamescene/GameGS.h"
 #include "progress/UserData.h"
 #include "screens/DialogLayer.h"
+#include "screens/LayoutSheets.h"
 #include "screens/ItemShop.h"
 #include "gamescene/TutorialManager.h"
 #include "screens/ShopLayer2.h"
@@ -45,6 +46,7 @@ bool BoxMenu::init(const std::string& file) {
   if (!engine::Menu::init() || !NodeExt::init()) return false;
   setName("boxmenu");
   init_machine();
+  bookScreenProperties();
   NodeExt::load(file);
   initBonusItems();
   for (unsigned slot = 1; slot <= kMaxSlots; ++slot) {
@@ -245,6 +247,12 @@ void BoxMenu::pressItem(unsigned slot) {
   machine_.push_event(kEventWait);
   TutorialManager::shared().dispatch("boxmenu_item_did_selected");
   machine_.process();
+}
+
+// The layouts' "usedialog" arrives by its booked id.
+bool BoxMenu::setProperty(int id, const std::string& value) {
+  if (id == kPropertyUseDialog) return setProperty(std::string("usedialog"), value);
+  return NodeExt::setProperty(id, value);
 }
 
 bool BoxMenu::setProperty(const std::string& name, const std::string& value) {

@@ -40,6 +40,7 @@ class BoxMenu : public engine::Menu, public NodeExt {
   bool isItemSelected() const;
   void update(float dt) override;
   void onEnter() override;
+  bool setProperty(int id, const std::string& value) override;
   bool setProperty(const std::string& name, const std::string& value) override;
   using NodeExt::setProperty;
   MenuCallback get_callback_by_description(const std::string& name) override;

@@ -66,6 +66,7 @@ bool GamePauseLayer::init(const std::string& file, bool showCurrencyBar) {
   setPosition(Point(visible.width / 2, visible.height / 2));
   setContentSize(Size());
   setAnchorPoint(Point());
+  bookScreenProperties();
   if (GameGS::getInstance()) {
     auto [kind, price] = restartPrice();
     if (kind == currency::kGold) {

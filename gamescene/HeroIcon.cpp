@@ -6,6 +6,7 @@
 #include "framework/Text.h"
 #include "progress/ScoreCounter.h"
 #include "screens/DialogLayer.h"
+#include "screens/LayoutSheets.h"
 #include "units/Hero.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool HeroIcon::init(const std::string& heroName, const MenuCallback& callback) {
   if (!mlMenuItem::initWithNormalImage("", "", "", "", "", callback)) return false;
   setName(heroName);
   setCascadeOpacityEnabled(true);
+  bookScreenProperties();
   NodeExt::load("ini/gamescene/heroicon.xml");
 
   pictureNormal_ = picture(heroName + "_2.png");
@@ -125,6 +127,12 @@ void HeroIcon::onEnter() {
   mlMenuItem::onEnter();
   // Back from the shop the dialog sent the player to: try the payment again.
   if (pending_) resurrect(false);
+}
+
+// The layouts' "usedialog" arrives by its booked id.
+bool HeroIcon::setProperty(int id, const std::string& value) {
+  if (id == kPropertyUseDialog) return setProperty(std::string("usedialog"), value);
+  return mlMenuItem::setProperty(id, value);
 }
 
 bool HeroIcon::setProperty(const std::string& name, const std::string& value) {

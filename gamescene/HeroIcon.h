@@ -34,6 +34,7 @@ class HeroIcon : public mlMenuItem {
   engine::Node* getResurrectionCost() const { return resurrectionCost_; }
 
   void onEnter() override;
+  bool setProperty(int id, const std::string& value) override;
   bool setProperty(const std::string& name, const std::string& value) override;
   using NodeExt::setProperty;
   MenuCallback get_callback_by_description(const std::string& name) override;

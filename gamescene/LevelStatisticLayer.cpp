@@ -43,6 +43,7 @@ bool LevelStatisticLayer::init(Result result, int gold, int tickets, int fuel, c
   const char* file = result == Result::victory ? "ini/gamescene/victory2.xml"
                      : result == Result::neutral ? "ini/gamescene/neutral2.xml"
                                                  : "ini/gamescene/defeat2.xml";
+  bookScreenProperties();
   NodeExt::load(file);
   for (auto& n : names) xmlLoader::macros::erase(n);
   runEvent("appearance");

@@ -72,6 +72,12 @@ bool UD::replaceWithFetched(const std::string& text) {
     return false;
   }
   progress_engine::log("[PlayService] SavedGame load: begin");
+  // There is no merge: the fetched copy wins even when it is older than the local progress. The
+  // local document is kept beside the file, so what a stale cloud copy overwrote can be restored.
+  if (store().open && Doc.child("root") && Doc.child("root").first_child()) {
+    SaveFile aside(store().file.path() + kBeforeFetchSuffix);
+    if (!aside.save(UD::text("\t"))) progress_engine::log("[PlayService] the local saved game could not be kept aside");
+  }
   Doc.reset(fetched);
   save();
   progress_engine::log("[PlayService] SavedGame load: end");

@@ -19,6 +19,8 @@ struct UD {
   static pugi::xml_document Doc;
 
   static constexpr const char* kFileName = "xmlfile_pugi.xml";
+  // The local document as it was before the last fetched saved game replaced it.
+  static constexpr const char* kBeforeFetchSuffix = ".before-fetch";
 
   // Forms the path in the engine's writable folder and loads the file (recovering from a bad
   // one, see SaveFile::load).
@@ -33,6 +35,7 @@ struct UD {
 
   // A saved game fetched from the cloud. The local document is replaced only when the text
   // parses and holds an element "root"; otherwise it is rejected, logged and false returned.
+  // The replaced local document is written beside the file (kFileName + kBeforeFetchSuffix).
   static bool replaceWithFetched(const std::string& text);
 
   // Document text as written to the file (tab indentation).

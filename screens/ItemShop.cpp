@@ -100,9 +100,13 @@ IntrusivePtr<mlMenuItem> ItemShop::buildItem(const std::string& name) {
   setText(entry.ptr(), "menu/buy/normal/cost", toStr(getCost(name)));
   setText(entry.ptr(), "conteiner/main/name", lang.string(name + "_name"));
   setText(entry.ptr(), "conteiner/main/desc", lang.string(name + "_desc"));
-  setText(entry.ptr(), "conteiner/info/info_text", lang.string(name + "_desc"));
-  if (auto* icon = dynamic_cast<engine::Sprite*>(entry->getChildByPath("conteiner/main/icon")))
-    if (auto picture = ImageManager::sprite(iconOf(name))) icon->setSpriteFrame(picture->getSpriteFrame());
+  // The back of the card tells how the item is used; without such a text it repeats the front's.
+  std::string info = lang.string(name + "_info");
+  if (info.empty() || info == name + "_info") info = lang.string(name + "_desc");
+  setText(entry.ptr(), "conteiner/info/info_text", info);
+  for (const char* path : {"conteiner/main/icon", "conteiner/info/icon"})
+    if (auto* icon = dynamic_cast<engine::Sprite*>(entry->getChildByPath(path)))
+      if (auto picture = ImageManager::sprite(iconOf(name))) icon->setSpriteFrame(picture->getSpriteFrame());
   if (auto* buy = dynamic_cast<mlMenuItem*>(entry->getChildByPath("menu/buy")))
     buy->setCallback([this, name](engine::Ref* s) { cb_buy(s, name); });
   if (auto* info = dynamic_cast<mlMenuItem*>(entry->getChildByPath("menu_info/info")))

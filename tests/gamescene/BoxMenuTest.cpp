@@ -63,6 +63,8 @@ TEST_F(BoxMenuTest, TheBoxShowsTheSavedCounts) {
   EXPECT_EQ(box->getItem(3), nullptr);  // the layout has two slots
   // Dialogs on (the shipped layout and configuration): an empty slot offers to buy.
   ASSERT_TRUE(box->getUseDialog());
+  // The layout's "usedialog" is the box's own property, no data warning.
+  for (const std::string& m : log_once_messages()) EXPECT_EQ(m.find("name[boxmenu]"), std::string::npos) << m;
   EXPECT_EQ(countText(box, 1), "2");
   EXPECT_EQ(countText(box, 2), "+");
   EXPECT_TRUE(box->getItem(2)->isEnabled());

@@ -62,6 +62,9 @@ TEST_F(HeroControlTest, TheLevelShowsAPortraitPerHeroAtItsPlace) {
   ASSERT_TRUE(icon->getHealthBar());
   EXPECT_FLOAT_EQ(icon->getHealthBar()->getPercentage(), 100);
   EXPECT_FALSE(icon->isCancelShown());
+  // The layout's "usedialog" is the icon's own property (taken, and no data warning).
+  EXPECT_TRUE(icon->getUseDialog());
+  for (const std::string& m : log_once_messages()) EXPECT_EQ(m.find("name[hero1]"), std::string::npos) << m;
   // The icon follows the hero's health.
   h->setCurrentHealth(h->getDefaultHealth() / 4);
   EXPECT_FLOAT_EQ(icon->getHealthBar()->getPercentage(), 25);

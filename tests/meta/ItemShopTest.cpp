@@ -38,6 +38,12 @@ TEST_F(ItemShopTest, MapButtonOpensTheItemsInSlotOrder) {
   info->getCallback()(info);
   EXPECT_TRUE(mine->getChildByPath("conteiner/info")->isVisible());
   EXPECT_FALSE(mine->getChildByPath("conteiner/main")->isVisible());
+  // Its back tells how the item is used, beside the item's picture.
+  EXPECT_EQ(textOf(mine->getChildByPath("conteiner/info/info_text")).rfind("In a level, open the briefcase", 0), 0u);
+  auto* front = dynamic_cast<engine::Sprite*>(mine->getChildByPath("conteiner/main/icon"));
+  auto* back = dynamic_cast<engine::Sprite*>(mine->getChildByPath("conteiner/info/icon"));
+  ASSERT_TRUE(front && back);
+  EXPECT_EQ(back->getTexture(), front->getTexture());
   info->getCallback()(info);
   EXPECT_TRUE(mine->getChildByPath("conteiner/main")->isVisible());
 }

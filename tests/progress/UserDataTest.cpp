@@ -255,11 +255,15 @@ TEST_F(UserDataTest, FetchedSavedGameReplacesTheDocumentOnlyWhenItIsGood) {
     EXPECT_EQ(TestDir::read(dir.file("xmlfile_pugi.xml")), local) << bad;
   }
 
-  PlayServises::savedGameFetchGameSucceeded("<?xml version=\"1.0\"?><root><level_passed value=\"9\"/></root>");
+  PlayServises::savedGameFetchGameSucceeded("<?xml version=\"1.0\"?><root><level_passed value=\"1\"/></root>");
   progress_test::drainMainThread();
-  EXPECT_EQ(ud.level_getCountPassed(), 9);
+  EXPECT_EQ(ud.level_getCountPassed(), 1);
   UD::open(dir.path);  // saved at once
-  EXPECT_EQ(ud.level_getCountPassed(), 9);
+  EXPECT_EQ(ud.level_getCountPassed(), 1);
+  // The older cloud copy won, but the local progress it replaced is kept beside the file.
+  pugi::xml_document aside;
+  ASSERT_TRUE(aside.load_file(dir.file(std::string("xmlfile_pugi.xml") + UD::kBeforeFetchSuffix).c_str()));
+  EXPECT_STREQ(aside.child("root").child("level_passed").attribute("value").value(), "3");
   PlayServises::reset();
 }
 

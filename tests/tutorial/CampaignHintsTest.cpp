@@ -7,6 +7,7 @@
 #include "engine/EventDispatcher.h"
 #include "framework/ImageManager.h"
 #include "framework/mlMenuItem.h"
+#include "gamescene/BoxMenu.h"
 #include "gamescene/GameGS.h"
 #include "gamescene/TowerMenus.h"
 #include "gamescene/TutorialManager.h"
@@ -219,6 +220,18 @@ TEST_F(CampaignHintsTest, SixthLevelSpeedHintGoesWithATap) {
   tapScreen(Point(560, 300));
   EXPECT_EQ(shown(), "");
   EXPECT_EQ(used("level6_speed"), 2);
+}
+
+TEST_F(CampaignHintsTest, TheBoxTrayOpeningOverTheTopHintReplacesItWithTheBoxHint) {
+  GameGS* gs = enterLevel(5);
+  ASSERT_EQ(shown(), "level6_speed");
+  // The box button's tap goes to the button, not to the hint; the tray would cover its words.
+  engine::Node* open = gs->getBoxMenu()->getChildByName("open");
+  ASSERT_TRUE(open);
+  const Size size = open->getContentSize();
+  tapScreen(open->convertToWorldSpace(Point(size.width / 2, size.height / 2)));
+  EXPECT_EQ(used("level6_speed"), 2);
+  EXPECT_EQ(shown(), "box_intro");
 }
 
 }  // namespace
