@@ -376,3 +376,32 @@ TEST_F(MapTest, DeveloperKeyStartsTheAutoPlayerOnTheCurrentLevel) {
   setTestModeActive(false);
   AutoPlayer::shared().stop();
 }
+
+// A drag scrolls the map; a tap on a flag afterwards still opens its launch window. (With
+// more levels passed the daily reward comes up over the map after a while and takes taps.)
+TEST_F(MapTest, AFlagTappedAfterADragOpensItsWindow) {
+  setPassed(1);
+  openMap();
+  auto* ed = director->getEventDispatcher();
+  auto tap = [&](Point p) {
+    ed->handleTouchBegan(0, p);
+    frames(1);
+    ed->handleTouchEnded(0, p);
+    frames(30);
+  };
+  const Point before = map->mapNode()->getPosition();
+  ed->handleTouchBegan(0, Point(900, 300));
+  for (int i = 1; i <= 10; ++i) {
+    frames(1);
+    ed->handleTouchMoved(0, Point(900 - 70 * i, 300));
+  }
+  ed->handleTouchEnded(0, Point(200, 300));
+  frames(120);
+  ASSERT_NE(map->mapNode()->getPosition(), before) << "the drag did not scroll the map";
+  ASSERT_EQ(smart()->getLayerStack().size(), 1u) << "a window came up over the map";
+  mlMenuItem* f = flag(1);
+  ASSERT_TRUE(f);
+  const Point world = f->getParent()->convertToWorldSpace(f->getPosition());
+  tap(world);
+  EXPECT_TRUE(scene->getChildByName("choose")) << "no launch window after the drag; flag at " << world.x << "," << world.y;
+}
