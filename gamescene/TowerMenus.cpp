@@ -430,7 +430,7 @@ void MenuTower::buildDescription(unsigned level) {
 
 void MenuTower::update(float) {
   if (closed_ || !tower_) return;
-  if (radiusTowerIsHidden() && !sellPending_) showRadius(tower_->getPosition(), tower_->getRadius());
+  if (radiusTowerIsHidden()) showRadius(tower_->getPosition(), tower_->getRadius());
   setPosition(mapToWindow(tower_->getPosition()));
   float best = 0;
   for (engine::Node* b : {upgrade_.ptr(), upgradeUn_.ptr(), confirm_.ptr(), confirmUn_.ptr(), sell_.ptr(), lock_.ptr()}) {

@@ -199,6 +199,9 @@ TEST_F(GameSceneTest, TowerMenuUpgradesAndSellsWithTwoPresses) {
   const int refund = static_cast<int>(mlTowersInfo::shared().getSellCost("gun", 2));
   press(menu->button("sell"));
   EXPECT_EQ(gears(), 70);
+  EXPECT_TRUE(radiusTowerIsHidden());  // hidden by the press, back with the next frame
+  frames(1);
+  EXPECT_FALSE(radiusTowerIsHidden());
   press(menu->button("confirm"));
   EXPECT_EQ(gears(), 70 + refund);
   EXPECT_FALSE(gs->getObjectInLocation(kPlace0));
