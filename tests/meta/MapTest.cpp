@@ -405,3 +405,21 @@ TEST_F(MapTest, AFlagTappedAfterADragOpensItsWindow) {
   tap(world);
   EXPECT_TRUE(scene->getChildByName("choose")) << "no launch window after the drag; flag at " << world.x << "," << world.y;
 }
+
+// The map's currency bar shows every campaign balance, tickets (the prize wheel's price)
+// included, and follows a change.
+TEST_F(MapTest, CurrencyBarShowsEveryBalance) {
+  auto& score = ScoreCounter::shared();
+  score.setMoney(currency::kGold, 1234, false);
+  score.setMoney(currency::kStars, 7, false);
+  score.setMoney(currency::kTickets, 3, false);
+  openMap();
+  auto* bar = scene->getChildByName("scorelayer");
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(textOf(bar->getChildByName("valuegold")), toStr(score.getMoney(currency::kGold)));
+  EXPECT_EQ(textOf(bar->getChildByName("valuestar")), "7");
+  EXPECT_EQ(textOf(bar->getChildByName("valueticket")), "3");
+  score.addMoney(currency::kTickets, 5, false);
+  frames(40);  // the figure counts up
+  EXPECT_EQ(textOf(bar->getChildByName("valueticket")), "8");
+}
