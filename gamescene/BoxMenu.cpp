@@ -90,6 +90,7 @@ void BoxMenu::callback_close() {
 }
 
 void BoxMenu::close_deactivate() {
+  if (GameGS* scene = GameGS::getInstance()) scene->onBoxMenuOpened();
   runEvent("open");
   TutorialManager::shared().dispatch("boxmenu_did_open");
 }

@@ -924,6 +924,15 @@ void GameGS::markTowerPlaceOnLocation(const Point& p) {
   }
 }
 
+void GameGS::onBoxMenuOpened() {
+  if (menuCreate_) menuCreate_->disappearance();
+  if (menuTower_) menuTower_->disappearance();
+  if (menuDig_) menuDig_->disappearance();
+  if (selectedTower_) selectedTower_->runEvent("ondeselect");
+  selectedTower_.reset();
+  resetSelectedPlace();
+}
+
 void GameGS::resetSelectedPlace() {
   board_.resetSelectedPlace();
   selectedPlace_ = nullptr;

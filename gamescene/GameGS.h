@@ -142,6 +142,9 @@ class GameGS : public LayerExt, public BoardScene, public LayerBlur {
   HeroIcon* getHeroIcon(Hero* hero) const;
   const std::vector<IntrusivePtr<MenuItemCooldown>>& getHeroSkillButtons(Hero* hero) const;
   void onClickBoxMenu() { setTouchNormal(); }
+  // The bonus box opened: its tray takes the taps, so a build, tower or dig menu left open
+  // under it closes and the place or tower it was for is no longer selected.
+  void onBoxMenuOpened();
   BoxMenu* getBoxMenu() const { return boxMenu_.ptr(); }
 
   // ---- parts ----------------------------------------------------------------------------

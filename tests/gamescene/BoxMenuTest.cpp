@@ -10,6 +10,7 @@
 #include "gamescene/BoxMenu.h"
 #include "gamescene/GameGS.h"
 #include "gamescene/TowerMenus.h"
+#include "gamescene/TowerRadius.h"
 #include "screens/DialogLayer.h"
 #include "screens/ItemShop.h"
 #include "units/mlTowersInfo.h"
@@ -120,6 +121,45 @@ TEST_F(BoxMenuTest, AChosenItemDropsOnARoadAndIsCounted) {
   tapScreen(gs->toScreen(Point(300, 380)));
   EXPECT_FALSE(box->isItemSelected());
   EXPECT_TRUE(gs->getMenuCreateTower()->isOpen());
+}
+
+// Opening the box closes a build or tower menu left open on the map; the place is no longer
+// selected, so the next tap on it opens its menu again rather than closing it.
+TEST_F(BoxMenuTest, OpeningTheBoxClosesAnOpenTowerMenu) {
+  UserData::shared().tower_upgradeLevel("gun", 2);
+  GameGS* gs = enterLevel();
+  ASSERT_TRUE(framesUntil([gs] { return gs->getTouchMode() == TouchMode::normal; }));  // the camera flight
+  BoxMenu* box = gs->getBoxMenu();
+  const Point place(300, 380);
+  tapScreen(gs->toScreen(place));
+  MenuCreateTower* build = gs->getMenuCreateTower();
+  ASSERT_TRUE(build->isOpen());
+  build->getTowerButton("gun", true)->activate();
+  ASSERT_FALSE(radiusTowerIsHidden());
+  tapButton(box->getChildByName("open"));
+  ASSERT_EQ(box->getState(), BoxMenu::kOpen);
+  EXPECT_FALSE(build->isOpen());
+  EXPECT_TRUE(radiusTowerIsHidden());
+  tapButton(box->getChildByName("close"));
+  ASSERT_EQ(box->getState(), BoxMenu::kClose);
+  tapScreen(gs->toScreen(place));
+  ASSERT_TRUE(build->isOpen());
+
+  // A built tower's menu likewise.
+  build->getTowerButton("gun", true)->activate();
+  build->getConfirm()->activate();
+  Unit* tower = gs->getObjectInLocation(place);
+  ASSERT_TRUE(tower && tower->getType() == UnitType::tower);
+  tapScreen(gs->toScreen(place));
+  MenuTower* menu = gs->getMenuTower();
+  ASSERT_TRUE(menu->isOpen());
+  tapButton(box->getChildByName("open"));
+  ASSERT_EQ(box->getState(), BoxMenu::kOpen);
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_TRUE(radiusTowerIsHidden());
+  box->send(1);
+  tapScreen(gs->toScreen(place));
+  EXPECT_TRUE(menu->isOpen());
 }
 
 TEST_F(BoxMenuTest, PressingTheChosenItemAgainPutsItAway) {

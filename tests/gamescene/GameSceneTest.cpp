@@ -13,6 +13,7 @@
 #include "framework/MenuItemTextBG.h"
 #include "framework/SmartScene.h"
 #include "gamescene/AutoPlayer.h"
+#include "gamescene/BoxMenu.h"
 #include "gamescene/DialogRestartGame.h"
 #include "gamescene/GameGS.h"
 #include "gamescene/GamePauseLayer.h"
@@ -604,6 +605,47 @@ TEST_F(GameSceneTest, OlderVictoryWindowCountsTheGoldAndLeadsBack) {
   window->get_callback_by_description("close")(nullptr);
   frames(2);
   EXPECT_EQ(director->getRunningScene(), base);
+}
+
+// The interface's shop button: shown on the shipped layout, inside the window, clear of the
+// other buttons, the score panel and the open bonus box, and a tap on it opens the shop.
+TEST_F(GameSceneTest, ShopButtonStandsClearOfTheInterfaceAndOpensTheShop) {
+  GameGS* gs = enterLevel();
+  auto rectOf = [](engine::Node* n) {
+    const Size s = n->getContentSize();
+    return n->getNodeToWorldTransform().applyRect(engine::Rect(0, 0, s.width, s.height));
+  };
+  engine::Node* shop = gs->getChildByPath("interface/menu/shop");
+  ASSERT_TRUE(shop);
+  ASSERT_TRUE(shop->isVisible());
+  const engine::Rect button = rectOf(shop);
+  const Size window = director->getVisibleSize();
+  EXPECT_GE(button.getMinX(), 0);
+  EXPECT_GE(button.getMinY(), 0);
+  EXPECT_LE(button.getMaxX(), window.width);
+  EXPECT_LE(button.getMaxY(), window.height);
+  std::vector<engine::Node*> others;
+  for (const char* name : {"pause", "ratefast", "ratenormal", "desant", "bomb"}) {
+    engine::Node* n = gs->getChildByPath(std::string("interface/menu/") + name);
+    ASSERT_TRUE(n) << name;
+    others.push_back(n);
+  }
+  others.push_back(gs->getScoresNode()->getChildByName("plate"));
+  BoxMenu* box = gs->getBoxMenu();
+  ASSERT_TRUE(box);
+  box->send(0);  // open: the tray and its slots are out
+  for (engine::Node* n : box->getChildren())
+    if (n->isVisible()) others.push_back(n);
+  for (engine::Node* n : others) {
+    ASSERT_TRUE(n);
+    EXPECT_FALSE(button.intersectsRect(rectOf(n))) << n->getName();
+  }
+  box->send(1);
+
+  director->getEventDispatcher()->tap(Point(button.getMidX(), button.getMidY()), 5);
+  frames(2);
+  EXPECT_TRUE(dynamic_cast<ShopLayer*>(smart(gs)->getTopLayer()));
+  EXPECT_TRUE(gs->isBlurActive());
 }
 
 TEST_F(GameSceneTest, SceneParameterChoosesTheOlderWindow) {

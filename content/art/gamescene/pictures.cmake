@@ -49,6 +49,7 @@ set(_gs_singles
   empty_touch.png gamescene/empty_touch
   unactive_slot.png gamescene/unactive_slot
   desc_plate.png gamescene/desc_plate
+  button_shop.png map/button_shop
   score_plate.png gamescene/score_plate
   icon_lifes.png ui/icon_lives
   icon_gold1.png ui/icon_gears
