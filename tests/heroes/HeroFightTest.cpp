@@ -56,7 +56,7 @@ struct HeroFightTest : ScreensTest {
 
 TEST_F(HeroFightTest, HeldCreepHitsItsBlockerWithItsDamageLessArmour) {
   // Each shipped walker against a fresh hero: what one blow takes is the creep's damage less the
-  // hero's armour (never below nothing), and a blow lands every charging interval.
+  // hero's armour.
   GameGS* gs = enterLevel({0});
   Hero* rook = firstHero(gs);
   ASSERT_TRUE(rook);
@@ -76,7 +76,7 @@ TEST_F(HeroFightTest, HeldCreepHitsItsBlockerWithItsDamageLessArmour) {
     ASSERT_TRUE(hit) << "the hero was never hit";
     EXPECT_NE(creep->currentStateId(), MachineUnit::state_move) << "the creep stands to fight";
     EXPECT_EQ(rook->getCurrentDamager(), creep);
-    // The first blow (fire, if any, comes on top of it later).
+    // The first blow (the juggernaut's fire comes on top of it later).
     EXPECT_NEAR(full - rook->getCurrentHealth(), blow, 0.5f);
     // Clear the road for the next one.
     creep->setCurrentHealth(0);
