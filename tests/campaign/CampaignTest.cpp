@@ -19,6 +19,7 @@
 #include "framework/ImageManager.h"
 #include "progress/LevelParams.h"
 #include "tests/screens/ScreensFixture.h"
+#include "units/Hero.h"
 #include "units/Unit.h"
 #include "units/mlTowersInfo.h"
 
@@ -98,6 +99,42 @@ TEST_F(CampaignTest, FirstLevelIsWonBySimpleBuildsAndLostByDoingNothing) {
   SimulationResult full = play(0, "", "gun");
   EXPECT_TRUE(full.victory);
   EXPECT_EQ(full.stars, 3);
+}
+
+// The machines fight the heroes that hold them, and every campaign level stays winnable with a
+// plain build of the laboratory level a player has by then and the heroes of that point.
+TEST_F(CampaignTest, EveryCampaignLevelIsWonWithTheHeroesInTheFight) {
+  mlTowersInfo::shared().load();
+  HeroExp::shared().onCreate();
+  const struct {
+    int level, lab;
+    const char* plan;  // orders before the automatic player fills the rest with rifles
+    std::vector<unsigned> heroes;
+  } cases[] = {
+      {0, 1, "", {0}},    {1, 1, "", {0}},    {2, 2, "", {0}},
+      {3, 2, "0:4:flak;0:5:flak", {0}},  // the drone level wants flak by the sky road
+      {4, 3, "", {0, 1}}, {5, 3, "", {0, 1}},
+  };
+  float heroDamage = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    labLevel(c.lab);
+    SimulationOptions o;
+    o.level = c.level;
+    o.maxFrames = 1800 * 30;
+    o.heroes = c.heroes;
+    std::string error;
+    ASSERT_TRUE(parseSimulationPlan(c.plan, o.plan, error)) << error;
+    o.plan.automatic = true;
+    o.plan.autoTower = "gun";
+    std::srand(1);
+    SimulationResult r = simulateLevel(o);
+    EXPECT_TRUE(r.victory);
+    EXPECT_EQ(r.wavesFinished, r.wavesTotal);
+    ASSERT_EQ(r.heroes.size(), c.heroes.size());
+    for (const auto& h : r.heroes) heroDamage += h.damageTaken;
+  }
+  EXPECT_GT(heroDamage, 500.f) << "the heroes are never hurt";
 }
 
 // Every fighting unit of the campaign shows its health bar as a 30 x 4 strip just above its

@@ -423,3 +423,18 @@ TEST_F(MapTest, CurrencyBarShowsEveryBalance) {
   frames(40);  // the figure counts up
   EXPECT_EQ(textOf(bar->getChildByName("valueticket")), "8");
 }
+
+// The launch window's awards: a four-figure gold award stays clear of the ticket icon in
+// both modes.
+TEST_F(MapTest, LaunchWindowAwardsDoNotOverlap) {
+  auto window = LaunchLevelLayer2::create(2, false);
+  ASSERT_TRUE(window);
+  for (const char* mode : {"normal", "hard"}) {
+    SCOPED_TRACE(mode);
+    auto* gold = dynamic_cast<Text*>(window->getChildByPath(std::string(mode) + "/gold"));
+    engine::Node* ticket = window->getChildByPath(std::string(mode) + "/tickets_icon");
+    ASSERT_TRUE(gold && ticket);
+    gold->setString("1250");
+    EXPECT_LT(gold->getBoundingBox().getMaxX(), ticket->getBoundingBox().getMinX());
+  }
+}
