@@ -255,6 +255,10 @@ MenuCallback GameGS::get_callback_by_description(const std::string& name) {
 
 void GameGS::onEnter() {
   LayerExt::onEnter();
+  // The level's shop (the list shop without its free offers) has only a pending gift to
+  // hand out: its button shows while one waits (a tutorial may grant one; taking it in the
+  // shop brings the player back here).
+  if (buttonShop_) buttonShop_->setVisible(!UserData::shared().get_string("shopgift", "").empty());
   director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyboard_, this);
   // Listeners are bound to this node: leaving the scene dropped them, so the mode is applied anew.
   if (currentMode_ != TouchMode::disabled) installListener(currentMode_, true);

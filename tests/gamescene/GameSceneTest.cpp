@@ -610,7 +610,12 @@ TEST_F(GameSceneTest, OlderVictoryWindowCountsTheGoldAndLeadsBack) {
 // The interface's shop button: shown on the shipped layout, inside the window, clear of the
 // other buttons, the score panel and the open bonus box, and a tap on it opens the shop.
 TEST_F(GameSceneTest, ShopButtonStandsClearOfTheInterfaceAndOpensTheShop) {
+  // The button shows only while a gift waits in the shop (the level's shop has nothing else).
   GameGS* gs = enterLevel();
+  ASSERT_FALSE(gs->getChildByPath("interface/menu/shop")->isVisible()) << "nothing to buy, yet the shop shows";
+  UserData::shared().write_string("shopgift", "gift_gold");
+  gs->onExit();
+  gs->onEnter();
   auto rectOf = [](engine::Node* n) {
     const Size s = n->getContentSize();
     return n->getNodeToWorldTransform().applyRect(engine::Rect(0, 0, s.width, s.height));
@@ -646,6 +651,7 @@ TEST_F(GameSceneTest, ShopButtonStandsClearOfTheInterfaceAndOpensTheShop) {
   frames(2);
   EXPECT_TRUE(dynamic_cast<ShopLayer*>(smart(gs)->getTopLayer()));
   EXPECT_TRUE(gs->isBlurActive());
+  UserData::shared().write_string("shopgift", "");
 }
 
 TEST_F(GameSceneTest, SceneParameterChoosesTheOlderWindow) {
