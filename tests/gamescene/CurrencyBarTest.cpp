@@ -1,7 +1,7 @@
 // The campaign currency bar over a level: the pause and result windows put it along the top
 // edge, where the level's own score panel and interface buttons sit. While it is shown nothing
 // of the level may be drawn under it, and once it goes the level's panel comes back.
-#include "../screens/ScreensFixture.h"
+#include "LevelFixture.h"
 
 #include <vector>
 
@@ -23,28 +23,16 @@
 namespace {
 
 // The battle fixture level (the data the game-scene tests use).
-struct CurrencyBarTest : ScreensTest {
-  void SetUp() override {
-    ScreensTest::SetUp();
+struct CurrencyBarTest : FixtureLevelTest {
+  std::string fixtures() const override { return "board"; }
+  void configure() override {
+    FixtureLevelTest::configure();
     ImageManager::shared().load_plist("images/ui.plist", "ui");
-    auto* files = engine::FileUtils::getInstance();
-    std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), std::string(KELVARO_FIXTURES) + "/board/");
-    files->setSearchPaths(paths);
-    Config::set("useHero", "no");
-    mlUnitInfo::shared().clear();
-    mlTowersInfo::shared().load();
-    director->runWithScene(engine::Scene::create());
-    frames(1);
   }
   GameGS* level() {
-    IntrusivePtr<engine::Scene> scene = GameGS::createScene();
-    EXPECT_TRUE(scene);
-    GameGS::getInstance()->getGameBoard().loadLevel(0, GameMode::normal);
-    director->pushScene(scene);
-    frames(2);
+    GameGS* gs = enterLevel();
     EXPECT_TRUE(framesUntil([] { return GameGS::getInstance()->getTouchMode() == TouchMode::normal; }));
-    return GameGS::getInstance();
+    return gs;
   }
   static bool shown(engine::Node* n) {
     for (; n; n = n->getParent())

@@ -61,8 +61,9 @@ inline std::string slurp(const fs::path& p) {
 inline fs::path binary() { return fs::path(KELVARO_BINARY_DIR) / "kelvaro"; }
 
 // Runs the game with the taps (design points, "--tap X,Y@FRAME ...") and returns the screenshot.
-inline Picture play(const fs::path& dir, const std::string& taps, int frames) {
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 200 '" +
+inline Picture play(const fs::path& dir, const std::string& taps, int frames, int timeoutSeconds = 200) {
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout " +
+                          std::to_string(timeoutSeconds) + " '" +
                           binary().string() + "' --data '" + (fs::path(KELVARO_BINARY_DIR) / "data").string() +
                           "' --save-dir '" + (dir / "save").string() + "' --window 1136x640 --screenshot '" +
                           (dir / "shot.png").string() + "' --frames " + std::to_string(frames) + " " + taps + " > '" +

@@ -1,6 +1,7 @@
 #pragma once
-// A level of the small fixture data (two crossing roads, "herocontrol" fixtures) in a real
-// game scene on the shipped data; `configure()` sets the configuration before the level loads.
+// A level of the small fixture data (by default the "herocontrol" fixtures: two crossing roads)
+// in a real game scene on the shipped data; `configure()` sets the configuration before the
+// level loads.
 #include "../screens/ScreensFixture.h"
 
 #include <string>
@@ -16,7 +17,7 @@ struct FixtureLevelTest : ScreensTest {
     ScreensTest::SetUp();
     auto* files = engine::FileUtils::getInstance();
     std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), std::string(KELVARO_FIXTURES) + "/herocontrol/");
+    paths.insert(paths.begin(), std::string(KELVARO_FIXTURES) + "/" + fixtures() + "/");
     files->setSearchPaths(paths);
     configure();
     mlUnitInfo::shared().clear();
@@ -25,6 +26,7 @@ struct FixtureLevelTest : ScreensTest {
     frames(1);
   }
   virtual void configure() { Config::set("useHero", "no"); }
+  virtual std::string fixtures() const { return "herocontrol"; }
   // Pushes the game scene with the fixture's first level, two frames in.
   GameGS* enterLevel() {
     IntrusivePtr<engine::Scene> scene = GameGS::createScene();

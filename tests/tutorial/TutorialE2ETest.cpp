@@ -6,54 +6,34 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "../gamescene/KelvaroRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using kelvaro_run::slurp;
+
+// A screenshot, read as colours 0xRRGGBB at design coordinates (y up).
 struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgba;
-  // Colour at design coordinates (y up) as 0xRRGGBB.
+  kelvaro_run::Picture shot;
+  int w = 0;
   unsigned at(int x, int y) const {
-    const unsigned char* p = &rgba[(size_t(h - 1 - y) * w + x) * 4];
+    const unsigned char* p = shot.at(x, y);
     return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
   }
 };
-
-Picture readPng(const fs::path& path) {
-  Picture p;
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return p;
-  img.format = PNG_FORMAT_RGBA;
-  p.w = int(img.width);
-  p.h = int(img.height);
-  p.rgba.resize(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, p.rgba.data(), 0, nullptr)) p = Picture();
-  return p;
-}
 
 bool near(unsigned a, unsigned b, int tolerance = 30) {
   for (int shift : {16, 8, 0})
     if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > tolerance) return false;
   return true;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The art's colours: the hint arrow and the information edge of the speech plate.
@@ -76,14 +56,8 @@ struct TutorialE2E : ::testing::Test {
       fs::remove_all(dir / "save");
       fs::create_directories(dir / "save");
     }
-    const fs::path bin = fs::path(KELVARO_BINARY_DIR) / "kelvaro";
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 250 '" +
-                            bin.string() + "' --data '" + (fs::path(KELVARO_BINARY_DIR) / "data").string() +
-                            "' --save-dir '" + (dir / "save").string() + "' --window 1136x640 --screenshot '" +
-                            (dir / "shot.png").string() + "' --frames " + std::to_string(frames) + " " + taps + " > '" +
-                            (dir / "log.txt").string() + "' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << slurp(dir / "log.txt");
-    return readPng(dir / "shot.png");
+    kelvaro_run::Picture shot = kelvaro_run::play(dir, taps, frames, 250);
+    return Picture{shot, shot.w};
   }
   std::string saved() const { return slurp(dir / "save" / "xmlfile_pugi.xml"); }
   // A player who has passed the first two levels with their guides and taken today's gift.
