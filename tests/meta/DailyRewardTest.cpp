@@ -2,7 +2,7 @@
 // the map showing the streak window once a day, and the wheel's 24-hour spin.
 #include <ctime>
 
-#include "../screens/ScreensFixture.h"
+#include "UiKitFixture.h"
 
 #include "engine/PvrCcz.h"
 #include "framework/ImageManager.h"
@@ -15,25 +15,11 @@
 
 namespace {
 
-struct DailyTest : ScreensTest {
-  void SetUp() override {
-    ScreensTest::SetUp();
-    uint32_t key[4];
-    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));
-    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
-    ImageManager::shared().load_plist("images/ui.plist", "ui");
-    warningsBefore = log_once_messages().size();
-  }
-  void TearDown() override {
-    for (size_t i = warningsBefore; i < log_once_messages().size(); ++i)
-      ADD_FAILURE() << "data warning: " << log_once_messages()[i];
-    ScreensTest::TearDown();
-  }
+struct DailyTest : UiKitTest {
   static void lastGiftAt(time_t t, int streak) {
     UserData::shared().write<int>("GameOpenLastTime", static_cast<int>(t));
     UserData::shared().write<int>("GameOpenComboCount", streak);
   }
-  size_t warningsBefore = 0;
 };
 
 const time_t kDay = 86400;
