@@ -1,6 +1,6 @@
 // The small windows of the map: rating pays once and never asks again, every third victory
 // asks; the shop dialog answered no only closes, yes opens the shop on its tab.
-#include "../screens/ScreensFixture.h"
+#include "UiKitFixture.h"
 
 #include "engine/PvrCcz.h"
 #include "framework/ImageManager.h"
@@ -12,15 +12,7 @@
 #include "screens/ShopLayer2.h"
 
 namespace {
-struct DialogsTest : ScreensTest {
-  void SetUp() override {
-    ScreensTest::SetUp();
-    uint32_t key[4];
-    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));
-    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
-    ImageManager::shared().load_plist("images/ui.plist", "ui");
-  }
-};
+struct DialogsTest : UiKitTest {};
 }  // namespace
 
 TEST_F(DialogsTest, RatingPaysOnceAndTheWindowNeverReturns) {

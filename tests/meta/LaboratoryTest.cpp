@@ -1,7 +1,7 @@
 // The laboratory on the shipped layouts with a small tower catalogue: an upgrade costs the
 // listed gold, stores the level and refreshes the tower's item; too little gold changes
 // nothing; level 5 is the end.
-#include "../screens/ScreensFixture.h"
+#include "UiKitFixture.h"
 
 #include "engine/PvrCcz.h"
 #include "framework/ImageManager.h"
@@ -15,27 +15,18 @@
 
 namespace {
 
-struct LabTest : ScreensTest {
-  IntrusivePtr<SmartScene> scene;
+struct LabTest : UiKitTest {
   IntrusivePtr<Laboratory2> lab;
-  size_t warningsBefore = 0;
 
   void SetUp() override {
-    ScreensTest::SetUp();
-    uint32_t key[4];
-    ASSERT_TRUE(textureKeyFromSetting(textureKeySetting(), key));
-    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(i, key[i]);
-    ImageManager::shared().load_plist("images/ui.plist", "ui");
+    UiKitTest::SetUp();
     engine::FileUtils::getInstance()->addSearchPath(KELVARO_SOURCE_DIR "/tests/fixtures/meta", true);
     mlTowersInfo::shared().load();
     warningsBefore = log_once_messages().size();
   }
   void TearDown() override {
-    for (size_t i = warningsBefore; i < log_once_messages().size(); ++i)
-      ADD_FAILURE() << "data warning: " << log_once_messages()[i];
     lab.reset();
-    scene.reset();
-    ScreensTest::TearDown();
+    UiKitTest::TearDown();
     mlTowersInfo::shared().load();  // the shipped catalogue again
   }
   void open() {
